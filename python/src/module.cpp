@@ -1,0 +1,49 @@
+// The extension module `varezuzad`: multi-phase initialisation with one execution slot that
+// adds the classes and the build functions. Nothing else happens at import.
+#include "module_items.h"
+
+namespace varezuzad::py {
+
+int add_type(PyObject* module, PyObject* type, const char* name, const char* module_name) {
+  if (type == nullptr) return -1;
+  PyRef module_text = PyRef::steal(PyUnicode_FromString(module_name));
+  if (!module_text || PyObject_SetAttrString(type, "__module__", module_text.get()) < 0) return -1;
+  return PyModule_AddObjectRef(module, name, type);
+}
+
+namespace {
+
+// The items of the module in the order they are added. Class families append their
+// `add_*` function here as they come into existence.
+constexpr AddToModule kModuleItems[] = {
+    nullptr,
+};
+
+int exec_module(PyObject* module) {
+  for (AddToModule add : kModuleItems) {
+    if (add != nullptr && add(module) < 0) return -1;
+  }
+  return 0;
+}
+
+PyModuleDef_Slot module_slots[] = {
+    {Py_mod_exec, reinterpret_cast<void*>(exec_module)},
+    {0, nullptr},
+};
+
+PyModuleDef module_definition = {
+    PyModuleDef_HEAD_INIT,
+    "varezuzad",
+    "VarezuzAd raw module root.\n\nUsers should not use this directly.",
+    0,        // no per-module state
+    nullptr,  // no method table
+    module_slots,
+    nullptr,
+    nullptr,
+    nullptr,
+};
+
+}  // namespace
+}  // namespace varezuzad::py
+
+PyMODINIT_FUNC PyInit_varezuzad() { return PyModuleDef_Init(&varezuzad::py::module_definition); }
