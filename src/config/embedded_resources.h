@@ -9,7 +9,7 @@
 #include <optional>
 #include <string_view>
 
-namespace varezuzad {
+namespace varezuzad::config {
 
 // The index of each resource is fixed.
 enum class EmbeddedResource : uint8_t {
@@ -27,4 +27,4 @@ std::string_view embedded_resource_bytes(EmbeddedResource resource);
 // The resource whose name is exactly `name`, if any.
 std::optional<EmbeddedResource> embedded_resource_by_name(std::string_view name);
 
-}  // namespace varezuzad
+}  // namespace varezuzad::config
