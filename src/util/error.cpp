@@ -45,6 +45,13 @@ Error Error::invalid_word_id(uint32_t dictionary_id, uint32_t word_pointer) {
   return e;
 }
 
+Error Error::invalid_word_id_of(uint32_t word_id) {
+  Error e(ErrorKind::InvalidWordId);
+  e.number_ = word_id >= 0xF0000000u ? -1 : static_cast<int64_t>(word_id >> 28);
+  e.number2_ = word_id & 0x0FFFFFFFu;
+  return e;
+}
+
 Error Error::invalid_range(uint64_t begin, uint64_t end) {
   Error e(ErrorKind::InvalidRange);
   e.number_ = static_cast<int64_t>(begin);
@@ -73,6 +80,15 @@ Error Error::dictionary_compilation(std::string file, uint64_t line, Error cause
   e.text_ = std::move(file);
   e.number_ = static_cast<int64_t>(line);
   e.cause_ = std::make_shared<const Error>(std::move(cause));
+  return e;
+}
+
+Error Error::dictionary_compilation(std::string file, uint64_t line, int build_kind, std::string message) {
+  Error e(ErrorKind::DictionaryCompilationError);
+  e.text_ = std::move(file);
+  e.number_ = static_cast<int64_t>(line);
+  e.subkind_ = build_kind;
+  e.text2_ = std::move(message);
   return e;
 }
 
@@ -131,7 +147,7 @@ std::string Error::display() const {
     case K::InputTooLong:
       return "Input is too long, it can't be more than " + n2 + " bytes, was " + n;
     case K::DictionaryCompilationError:
-      return text_ + ":" + n + "\t" + (cause_ ? cause_->display() : std::string());
+      return text_ + ":" + n + "\t" + (cause_ ? cause_->display() : text2_);
     case K::MorphemeListBorrowed:
       return "MorphemeList is borrowed: release every reference to it (morphemes, iterators) "
              "before reusing it";

@@ -64,11 +64,17 @@ class Error {
   static Error nested(ErrorKind kind, int subkind, std::string nested_text, int64_t line = -1);
   static Error invalid_data_format(std::string message, int64_t line);
   static Error invalid_word_id(uint32_t dictionary_id, uint32_t word_pointer);
+  // InvalidWordId from a packed 32-bit word id: dictionary id = bits 28-31, shown as -1 for
+  // out-of-vocabulary ids (at or above 0xF0000000); word pointer = bits 0-27.
+  static Error invalid_word_id_of(uint32_t word_id);
   static Error invalid_range(uint64_t begin, uint64_t end);
   static Error input_too_long(uint64_t actual, uint64_t limit);
   static Error dictionary_compatibility(std::string expected_signature, std::string actual_reference,
                                         int64_t user_dictionary_index = -1);
   static Error dictionary_compilation(std::string file, uint64_t line, Error cause);
+  // DictionaryCompilationError whose cause is a failure of the dictionary builder itself:
+  // `build_kind` (the builder's error kind) is kept in subkind(), its message in text2().
+  static Error dictionary_compilation(std::string file, uint64_t line, int build_kind, std::string message);
 
   // Attaches context: an Io error gets its context replaced, any other error is wrapped
   // into ErrWithContext(context, this).

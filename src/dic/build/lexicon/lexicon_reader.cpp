@@ -1,0 +1,473 @@
+#include "dic/build/lexicon/lexicon_reader.h"
+
+#include <array>
+#include <optional>
+
+#include "dic/build/build_error.h"
+#include "dic/build/lexicon/csv_reader.h"
+#include "dic/build/number_parse.h"
+#include "util/unicode.h"
+
+namespace varezuzad::build {
+namespace {
+
+enum Column : int {
+  INDEX_FORM, LEFT_ID, RIGHT_ID, COST, HEADWORD, POS1, POS2, POS3, POS4, POS5, POS6,
+  READING_FORM, NORMALIZED_FORM, DICTIONARY_FORM, MODE, SPLIT_A, SPLIT_B, WORD_STRUCTURE,
+  SYNONYM_GROUPS, SPLIT_C, USER_DATA, POS_ID, REFERENCE_ID, kColumnCount,
+};
+
+constexpr std::array<const char*, kColumnCount> kColumnNames = {
+    "INDEX_FORM", "LEFT_ID", "RIGHT_ID", "COST", "HEADWORD", "POS1", "POS2", "POS3",
+    "POS4", "POS5", "POS6", "READING_FORM", "NORMALIZED_FORM", "DICTIONARY_FORM", "MODE", "SPLIT_A",
+    "SPLIT_B", "WORD_STRUCTURE", "SYNONYM_GROUPS", "SPLIT_C", "USER_DATA", "POS_ID", "REFERENCE_ID",
+};
+
+constexpr size_t kMaxTextUnits = 32767;
+constexpr size_t kMaxListItems = 127;
+
+// Header cells and column names compare with "_" removed and ASCII letters lowered.
+std::string normalize_column_name(std::string_view cell) {
+  std::string out;
+  out.reserve(cell.size());
+  for (char c : cell) {
+    if (c == '_') continue;
+    out.push_back(c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c);
+  }
+  return out;
+}
+
+bool is_ascii_digits(std::string_view text) {
+  if (text.empty()) return false;
+  for (char c : text) {
+    if (c < '0' || c > '9') return false;
+  }
+  return true;
+}
+
+// "^-?\d+$"
+bool looks_like_integer(std::string_view text) {
+  if (!text.empty() && text.front() == '-') text.remove_prefix(1);
+  return is_ascii_digits(text);
+}
+
+bool is_hex(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+
+size_t count_commas(std::string_view text) {
+  size_t n = 0;
+  for (char c : text) n += c == ',';
+  return n;
+}
+
+std::string_view trim_ascii(std::string_view text) {
+  auto space = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; };
+  while (!text.empty() && space(text.front())) text.remove_prefix(1);
+  while (!text.empty() && space(text.back())) text.remove_suffix(1);
+  return text;
+}
+
+// Splits at the first `max_splits` separators; the last part keeps the rest.
+std::vector<std::string_view> split_at_most(std::string_view text, char separator, size_t max_splits) {
+  std::vector<std::string_view> parts;
+  size_t pos = 0;
+  while (parts.size() < max_splits) {
+    const size_t found = text.find(separator, pos);
+    if (found == std::string_view::npos) break;
+    parts.push_back(text.substr(pos, found - pos));
+    pos = found + 1;
+  }
+  parts.push_back(text.substr(pos));
+  return parts;
+}
+
+std::vector<std::string_view> split_all(std::string_view text, char separator) {
+  return split_at_most(text, separator, SIZE_MAX);
+}
+
+// Text rule: at most 32767 UTF-16 units (counted before escapes), then \uXXXX and \u{X..}
+// escapes replaced by their characters.
+CauseResult<std::string> parse_text(std::string_view raw) {
+  const size_t units = unicode::utf16_length(raw);
+  if (units > kMaxTextUnits) return fail_cause(cause::invalid_size(static_cast<int64_t>(units), kMaxTextUnits));
+  if (raw.find("\\u") == std::string_view::npos) return std::string(raw);
+
+  std::string out;
+  out.reserve(raw.size());
+  size_t pos = 0;
+  while (pos < raw.size()) {
+    if (raw[pos] == '\\' && pos + 1 < raw.size() && raw[pos + 1] == 'u') {
+      std::string_view digits;
+      size_t consumed = 0;
+      const size_t start = pos + 2;
+      if (start < raw.size() && raw[start] == '{') {
+        size_t end = start + 1;
+        while (end < raw.size() && end - start - 1 < 6 && is_hex(raw[end])) ++end;
+        const size_t count = end - start - 1;
+        if (count >= 1 && end < raw.size() && raw[end] == '}') {
+          digits = raw.substr(start + 1, count);
+          consumed = end + 1 - pos;
+        }
+      } else if (start + 4 <= raw.size() && is_hex(raw[start]) && is_hex(raw[start + 1]) &&
+                 is_hex(raw[start + 2]) && is_hex(raw[start + 3])) {
+        digits = raw.substr(start, 4);
+        consumed = 6;
+      }
+      if (consumed > 0) {
+        uint32_t code = 0;
+        for (char c : digits) {
+          code = code * 16 + static_cast<uint32_t>(c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10);
+        }
+        if (code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) {
+          return fail_cause(cause::invalid_char_literal(digits));
+        }
+        unicode::append_utf8(out, static_cast<char32_t>(code));
+        pos += consumed;
+        continue;
+      }
+    }
+    out.push_back(raw[pos++]);
+  }
+  return out;
+}
+
+class RowParser {
+ public:
+  RowParser(LexiconCollector& collector, const RowLimits& limits) : collector_(collector), limits_(limits) {
+    columns_.fill(-1);
+  }
+
+  void use_legacy_layout() {
+    legacy_ = true;
+    for (int i = 0; i < kColumnCount; ++i) columns_[i] = static_cast<int16_t>(i);
+  }
+
+  // Reads the header record into the column map and checks the required columns.
+  CauseResult<void> read_header(const CsvRecord& record) {
+    std::array<std::string, kColumnCount> normalized;
+    for (int i = 0; i < kColumnCount; ++i) normalized[i] = normalize_column_name(kColumnNames[i]);
+    for (size_t cell = 0; cell < record.size(); ++cell) {
+      const std::string name = normalize_column_name(record[cell]);
+      int found = -1;
+      for (int i = 0; i < kColumnCount; ++i) {
+        if (normalized[i] == name) {
+          found = i;
+          break;
+        }
+      }
+      if (found < 0) return fail_cause(cause::no_raw_field("INVALID_COLUMN_NAME"));
+      if (columns_[found] >= 0) return fail_cause(cause::no_raw_field("DUPLICATED_COLUMN_NAME"));
+      if (cell > 0x7fff) return fail_cause(cause::invalid_size(static_cast<int64_t>(cell), 0x7fff));
+      columns_[found] = static_cast<int16_t>(cell);
+    }
+    for (Column required : {INDEX_FORM, LEFT_ID, RIGHT_ID, COST, READING_FORM, NORMALIZED_FORM, DICTIONARY_FORM,
+                            SPLIT_A, SPLIT_B, WORD_STRUCTURE}) {
+      if (columns_[required] < 0) return fail_cause(cause::no_raw_field(kColumnNames[required]));
+    }
+    int pos_columns = 0;
+    for (int i = POS1; i <= POS6; ++i) pos_columns += columns_[i] >= 0;
+    if (pos_columns > 0 && pos_columns < 6) return fail_cause(cause::no_raw_field("POS1_6_SET"));
+    if (pos_columns == 0 && columns_[POS_ID] < 0) return fail_cause(cause::no_raw_field("POS_OR_POS_ID"));
+    return {};
+  }
+
+  CauseResult<RawEntry> parse_row(const CsvRecord& record) {
+    record_ = &record;
+    RawEntry entry;
+
+    auto index_form = required(INDEX_FORM);
+    if (!index_form) return fail_cause(index_form.error());
+    auto index_text = parse_text(*index_form);
+    if (!index_text) return fail_cause(index_text.error());
+    entry.index_form = std::move(*index_text);
+
+    int16_t* const ids[] = {&entry.left_id, &entry.right_id, &entry.cost};
+    for (int i = 0; i < 3; ++i) {
+      auto raw = required(static_cast<Column>(LEFT_ID + i));
+      if (!raw) return fail_cause(raw.error());
+      auto value = parse_i16(*raw);
+      if (!value) return fail_cause(cause::invalid_i16_literal(*raw));
+      *ids[i] = *value;
+    }
+
+    auto headword = parse_text(optional(HEADWORD));
+    if (!headword) return fail_cause(headword.error());
+    if (!headword->empty() && *headword != entry.index_form) entry.headword = std::move(*headword);
+
+    PosTexts pos_texts;
+    for (int i = 0; i < 6; ++i) {
+      auto text = parse_text(optional(static_cast<Column>(POS1 + i)));
+      if (!text) return fail_cause(text.error());
+      pos_texts[i] = std::move(*text);
+    }
+
+    auto reading = required(READING_FORM);
+    if (!reading) return fail_cause(reading.error());
+    auto reading_text = parse_text(*reading);
+    if (!reading_text) return fail_cause(reading_text.error());
+    entry.reading_form = std::move(*reading_text);
+
+    auto normalized_raw = required(NORMALIZED_FORM);
+    if (!normalized_raw) return fail_cause(normalized_raw.error());
+    auto dictionary_raw = required(DICTIONARY_FORM);
+    if (!dictionary_raw) return fail_cause(dictionary_raw.error());
+
+    auto mode = parse_mode(optional(MODE));
+    if (!mode) return fail_cause(mode.error());
+    entry.mode = *mode;
+
+    for (auto [column, list] : {std::pair{SPLIT_A, &entry.splits_a}, std::pair{SPLIT_B, &entry.splits_b}}) {
+      auto raw = required(column);
+      if (!raw) return fail_cause(raw.error());
+      auto refs = parse_ref_list(*raw);
+      if (!refs) return fail_cause(refs.error());
+      *list = std::move(*refs);
+    }
+    auto splits_c = parse_ref_list(optional(SPLIT_C));
+    if (!splits_c) return fail_cause(splits_c.error());
+    entry.splits_c = std::move(*splits_c);
+    auto structure_raw = required(WORD_STRUCTURE);
+    if (!structure_raw) return fail_cause(structure_raw.error());
+    auto structure = parse_ref_list(*structure_raw);
+    if (!structure) return fail_cause(structure.error());
+    entry.word_structure = std::move(*structure);
+
+    auto synonyms = parse_synonyms(optional(SYNONYM_GROUPS));
+    if (!synonyms) return fail_cause(synonyms.error());
+    entry.synonym_groups = std::move(*synonyms);
+
+    auto user_data = parse_text(optional(USER_DATA));
+    if (!user_data) return fail_cause(user_data.error());
+    entry.user_data = std::move(*user_data);
+
+    std::optional<int16_t> pos_id;
+    if (const std::string_view raw = optional(POS_ID); !raw.empty()) {
+      pos_id = parse_i16(raw);
+      if (!pos_id) return fail_cause(cause::invalid_i16_literal(raw));
+    }
+    if (const std::string_view raw = optional(REFERENCE_ID); !raw.empty()) {
+      auto reference = parse_text(raw);
+      if (!reference) return fail_cause(reference.error());
+      entry.reference_id = std::move(*reference);
+    }
+
+    if (!pos_texts[0].empty()) {
+      auto id = collector_.pos_table.get_or_add(pos_texts);
+      if (!id) return fail_cause(id.error());
+      if (pos_id && *pos_id != static_cast<int32_t>(*id)) {
+        return fail_cause(cause::invalid_split("PosId and Pos1..Pos6 do not match"));
+      }
+      entry.pos_id = *id;
+    } else if (!pos_id || *pos_id < 0) {
+      return fail_cause(cause::invalid_split("Both PosId and Pos1..Pos6 are missing"));
+    } else if (static_cast<size_t>(*pos_id) >= collector_.pos_table.size()) {
+      return fail_cause(cause::invalid_split("POS for id was not present in the table"));
+    } else {
+      entry.pos_id = static_cast<uint16_t>(*pos_id);
+    }
+
+    if (entry.mode == SplitMode::A && (!entry.splits_a.empty() || !entry.splits_b.empty())) {
+      return fail_cause(cause::invalid_split("A-mode tokens can't have splits"));
+    }
+    if (entry.left_id >= limits_.left_size) {
+      return fail_cause(cause::invalid_field_size("left_id", entry.left_id, limits_.left_size));
+    }
+    if (entry.right_id >= limits_.right_size) {
+      return fail_cause(cause::invalid_field_size("right_id", entry.right_id, limits_.right_size));
+    }
+
+    if (dictionary_raw->empty() || (legacy_ && *dictionary_raw == "*")) {
+      entry.dictionary_form = EntryRef::own();
+    } else if (*dictionary_raw == "*") {
+      return fail_cause(cause::invalid_split("*"));
+    } else {
+      auto ref = parse_reference(*dictionary_raw);
+      if (!ref) return fail_cause(ref.error());
+      entry.dictionary_form = std::move(*ref);
+    }
+
+    auto normalized = parse_normalized_form(*normalized_raw, entry);
+    if (!normalized) return fail_cause(normalized.error());
+    entry.normalized_form = std::move(*normalized);
+
+    if (entry.index_form.empty()) return fail_cause(cause::empty_index_form());
+    return entry;
+  }
+
+ private:
+  // The field of `column`, or nothing when the header has no such column or the row is short.
+  std::optional<std::string_view> field(Column column) const {
+    const int16_t position = columns_[column];
+    if (position < 0 || static_cast<size_t>(position) >= record_->size()) return std::nullopt;
+    return (*record_)[static_cast<size_t>(position)];
+  }
+  CauseResult<std::string_view> required(Column column) const {
+    auto value = field(column);
+    if (!value) return fail_cause(cause::no_raw_field(kColumnNames[column]));
+    return *value;
+  }
+  std::string_view optional(Column column) const { return field(column).value_or(std::string_view()); }
+
+  static CauseResult<SplitMode> parse_mode(std::string_view raw) {
+    const std::string_view value = trim_ascii(raw);
+    if (value.empty() || value == "C" || value == "c" || value == "*") return SplitMode::C;
+    if (value == "A" || value == "a") return SplitMode::A;
+    if (value == "B" || value == "b" || value == "BC") return SplitMode::B;
+    return fail_cause(cause::invalid_split(value));
+  }
+
+  CauseResult<std::vector<uint32_t>> parse_synonyms(std::string_view raw) const {
+    std::vector<uint32_t> groups;
+    if (raw.empty()) return groups;
+    if (raw == "*") {
+      if (legacy_) return groups;
+      return fail_cause(cause::invalid_split("*"));
+    }
+    for (std::string_view piece : split_all(raw, '/')) {
+      auto value = parse_u32(piece);
+      if (!value) return fail_cause(cause::invalid_u32_literal(piece));
+      groups.push_back(*value);
+    }
+    if (groups.size() > kMaxListItems) {
+      return fail_cause(cause::invalid_size(static_cast<int64_t>(groups.size()), kMaxListItems));
+    }
+    return groups;
+  }
+
+  CauseResult<RefList> parse_ref_list(std::string_view raw) {
+    RefList refs;
+    if (raw.empty()) return refs;
+    if (raw == "*") {
+      if (legacy_) return refs;
+      return fail_cause(cause::invalid_split("*"));
+    }
+    for (std::string_view piece : split_all(raw, '/')) {
+      auto ref = parse_reference(piece);
+      if (!ref) return fail_cause(ref.error());
+      refs.push_back(std::move(*ref));
+    }
+    if (refs.size() > kMaxListItems) {
+      return fail_cause(cause::invalid_size(static_cast<int64_t>(refs.size()), kMaxListItems));
+    }
+    return refs;
+  }
+
+  // Word-reference rule: a numeric entry index (legacy only), or
+  // "headword,pos-id,reading[,reference-id]", or
+  // "headword,pos1,...,pos6,reading[,reference-id]".
+  CauseResult<EntryRef> parse_reference(std::string_view text) {
+    std::string_view digits = text;
+    const bool user_marker = !digits.empty() && digits.front() == 'U';
+    if (user_marker) digits.remove_prefix(1);
+    if (is_ascii_digits(digits)) {
+      if (!legacy_) return fail_cause(cause::invalid_split(text));
+      auto value = parse_u32(digits);
+      if (!value || *value >= (1u << 28)) return fail_cause(cause::invalid_word_id(digits));
+      return EntryRef::entry_index(user_marker ? (*value | 0x10000000u) : *value);
+    }
+
+    EntryRef ref;
+    ref.kind = EntryRef::Kind::EntrySpec;
+    const size_t commas = count_commas(text);
+    std::string_view reading_raw;
+    std::optional<std::string_view> reference_raw;
+    if (commas == 2 || commas == 3) {
+      const auto parts = split_at_most(text, ',', 3);
+      auto headword = parse_text(parts[0]);
+      if (!headword) return fail_cause(headword.error());
+      ref.headword = std::move(*headword);
+      auto pos_id = parse_i16(parts[1]);
+      if (!pos_id) return fail_cause(cause::invalid_i16_literal(parts[1]));
+      ref.pos_id = static_cast<uint16_t>(*pos_id);
+      reading_raw = parts[2];
+      if (parts.size() > 3) reference_raw = parts[3];
+    } else {
+      static constexpr const char* kLabels[] = {"(1) headword", "(2) pos-1",      "(3) pos-2",
+                                                "(4) pos-3",    "(5) pos-4",      "(6) pos-conj-1",
+                                                "(7) pos-conj-2", "(8) reading"};
+      const auto parts = split_at_most(text, ',', 8);
+      if (parts.size() < 8) return fail_cause(cause::split_format_error(kLabels[parts.size()], text));
+      auto headword = parse_text(parts[0]);
+      if (!headword) return fail_cause(headword.error());
+      ref.headword = std::move(*headword);
+      PosTexts pos_texts;
+      for (int i = 0; i < 6; ++i) {
+        auto pos_text = parse_text(parts[1 + i]);
+        if (!pos_text) return fail_cause(pos_text.error());
+        pos_texts[i] = std::move(*pos_text);
+      }
+      auto pos_id = collector_.pos_table.get_or_add(pos_texts);
+      if (!pos_id) return fail_cause(pos_id.error());
+      ref.pos_id = *pos_id;
+      reading_raw = parts[7];
+      if (parts.size() > 8) reference_raw = parts[8];
+    }
+    auto reading = parse_text(reading_raw);
+    if (!reading) return fail_cause(reading.error());
+    ref.reading = std::move(*reading);
+    if (reference_raw) {
+      if (reference_raw->empty()) return fail_cause(cause::invalid_split(text));
+      auto reference = parse_text(*reference_raw);
+      if (!reference) return fail_cause(reference.error());
+      ref.reference_id = std::move(*reference);
+    }
+    if (ref.headword.empty()) return fail_cause(cause::invalid_split(text));
+    return ref;
+  }
+
+  CauseResult<EntryRef> parse_normalized_form(std::string_view raw, const RawEntry& entry) {
+    if (raw.empty() || (legacy_ && raw == "*")) return EntryRef::own();
+    const size_t commas = count_commas(raw);
+    if (commas == 2 || commas == 3 || commas == 7 || commas == 8) {
+      auto ref = parse_reference(raw);
+      if (!ref) return fail_cause(ref.error());
+      if (ref->headword == entry.effective_headword() && ref->pos_id == entry.pos_id &&
+          ref->reading == entry.reading_form && ref->reference_id == entry.reference_id) {
+        return EntryRef::own();
+      }
+      return std::move(*ref);
+    }
+    auto text = parse_text(raw);
+    if (!text) return fail_cause(text.error());
+    if (*text == entry.effective_headword()) return EntryRef::own();
+    return EntryRef::headword_text(std::move(*text));
+  }
+
+  LexiconCollector& collector_;
+  RowLimits limits_;
+  bool legacy_ = false;
+  std::array<int16_t, kColumnCount> columns_;
+  const CsvRecord* record_ = nullptr;
+};
+
+}  // namespace
+
+Result<size_t> read_lexicon_csv(std::string_view data, const std::string& file, const RowLimits& limits,
+                                LexiconCollector& collector) {
+  CsvReader reader(data);
+  CsvRecord record;
+  RowParser parser(collector, limits);
+  size_t appended = 0;
+  bool first = true;
+  while (true) {
+    auto more = reader.next(record);
+    if (!more) return fail(more.error().at(file, record.line()));
+    if (!*more) break;
+    if (first) {
+      first = false;
+      if (record.size() > 1 && looks_like_integer(record[1])) {
+        parser.use_legacy_layout();
+      } else {
+        auto header = parser.read_header(record);
+        if (!header) return fail(header.error().at(file, record.line()));
+        continue;
+      }
+    }
+    auto entry = parser.parse_row(record);
+    if (!entry) return fail(entry.error().at(file, record.line()));
+    collector.entries.push_back(std::move(*entry));
+    ++appended;
+  }
+  return appended;
+}
+
+}  // namespace varezuzad::build
