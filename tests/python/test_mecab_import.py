@@ -1,0 +1,231 @@
+import csv
+import os
+from pathlib import Path
+
+import pytest
+
+from varezuzad import mecab_import
+from varezuzad.mecab_import import IndexFormNormalizer, MecabSourceError, convert, main
+
+REPO = Path(__file__).resolve().parents[2]
+
+VERB_ROWS = [
+    "書く,1,1,100,動詞,自立,*,*,五段・カ行イ音便,基本形,書く,カク,カク",
+    "書か,1,1,110,動詞,自立,*,*,五段・カ行イ音便,未然形,書く,カカ,カカ",
+    # Two base forms with different readings: 行か (ユカ) belongs to 行く (ユク).
+    "行く,1,1,120,動詞,自立,*,*,五段・カ行促音便,基本形,行く,イク,イク",
+    "行く,1,1,121,動詞,自立,*,*,五段・カ行促音便,基本形,行く,ユク,ユク",
+    "行か,1,1,122,動詞,自立,*,*,五段・カ行促音便,未然形,行く,ユカ,ユカ",
+    # Its base form 走る has no entry.
+    "走ら,1,1,130,動詞,自立,*,*,五段・ラ行,未然形,走る,ハシラ,ハシラ",
+]
+NOUN_ROWS = [
+    "ＡＢＣ,2,2,50,名詞,固有名詞,組織,*,*,*,ＡＢＣ,エービーシー,エービーシー",
+    "Tokyo,2,2,-60,名詞,固有名詞,地域,一般,*,*,Tokyo",  # no reading
+    "ｶﾞｽ,2,2,70,名詞,一般,*,*,*,*,ｶﾞｽ,ガス,ガス",
+    '"a,b",2,2,80,名詞,一般,*,*,*,*,"a,b",エービー,エービー',
+]
+NUMBER_ROWS = ["三,0,0,10,名詞,数,*,*,*,*,三,サン,サン"]
+MATRIX = "3 3\n0 0 5\n1 0 -7\n\n2 1 300\n0 2 -32768\n"
+CHAR_DEF = """\
+# comment line
+DEFAULT 0 1 0  # mandatory
+KANJI   0 0 2
+HANGUL  1 1 0
+0x0041..0x005A DEFAULT
+0x4E00..0x9FA5 KANJI # CJK
+0x3007  KANJI HANGUL
+0xD7B0..0xD7FF HANGUL
+"""
+UNK_DEF = """\
+DEFAULT,0,0,1000,記号,一般,*,*,*,*,*
+KANJI,2,2,2000,名詞,数,*,*,*,*,*
+HANGUL,2,1,3000,名詞,固有名詞,組織,*,*,*,*
+"""
+
+
+def write_source(directory, files=None, encoding="euc-jp"):
+    files = {
+        "Verb.csv": "\n".join(VERB_ROWS) + "\n",
+        "Noun.csv": "\n".join(NOUN_ROWS) + "\n",
+        "Noun.number.csv": "\n".join(NUMBER_ROWS) + "\n",
+        "matrix.def": MATRIX,
+        "char.def": CHAR_DEF,
+        "unk.def": UNK_DEF,
+        **(files or {}),
+    }
+    directory.mkdir(exist_ok=True)
+    for name, text in files.items():
+        data = text if isinstance(text, bytes) else text.encode(encoding)
+        (directory / name).write_bytes(data)
+    return directory
+
+
+@pytest.fixture(scope="module")
+def converted(tmp_path_factory):
+    src = write_source(tmp_path_factory.mktemp("src"))
+    out = tmp_path_factory.mktemp("out")
+    stats = convert(str(src), str(out))
+    with open(out / "lexicon.csv", encoding="utf-8", newline="") as f:
+        rows = list(csv.DictReader(f))
+    return out, stats, rows
+
+
+def rows_by(rows, headword, reading=None):
+    found = [r for r in rows if r["HEADWORD"] == headword and reading in (None, r["READING_FORM"])]
+    assert len(found) == 1, (headword, reading, found)
+    return found[0]
+
+
+def test_lexicon_rows_carry_ids_pos_reading_and_index_form(converted):
+    _, stats, rows = converted
+    assert list(rows[0].keys()) == list(mecab_import.LEXICON_COLUMNS)
+    # Files are read in name order: Noun.csv, Noun.number.csv, Verb.csv.
+    assert [r["HEADWORD"] for r in rows][:5] == ["ＡＢＣ", "Tokyo", "ｶﾞｽ", "a,b", "三"]
+    assert stats.entries == len(rows) == 11
+
+    abc = rows_by(rows, "ＡＢＣ")
+    assert (abc["INDEX_FORM"], abc["LEFT_ID"], abc["RIGHT_ID"], abc["COST"]) == ("abc", "2", "2", "50")
+    assert [abc[f"POS{i}"] for i in range(1, 7)] == ["名詞", "固有名詞", "組織", "*", "*", "*"]
+    assert abc["READING_FORM"] == "エービーシー"
+    assert abc["NORMALIZED_FORM"] == "" and abc["DICTIONARY_FORM"] == ""
+    assert abc["SPLIT_A"] == abc["SPLIT_B"] == abc["WORD_STRUCTURE"] == ""
+
+    tokyo = rows_by(rows, "Tokyo")
+    assert (tokyo["INDEX_FORM"], tokyo["COST"], tokyo["READING_FORM"]) == ("tokyo", "-60", "Tokyo")
+    assert stats.readings_from_surface == 1
+    assert rows_by(rows, "ｶﾞｽ")["INDEX_FORM"] == "ガス"
+    assert rows_by(rows, "a,b")["INDEX_FORM"] == "a,b"
+
+    number = rows_by(rows, "三")
+    assert [number[f"POS{i}"] for i in range(1, 7)] == ["名詞", "数詞", "*", "*", "*", "*"]
+    assert stats.renamed_pos_entries == 1
+    assert stats.normalized_index_forms == 3
+
+
+def test_dictionary_forms_reference_the_base_form_entry(converted):
+    _, stats, rows = converted
+    assert rows_by(rows, "書か")["DICTIONARY_FORM"] == "書く,動詞,自立,*,*,五段・カ行イ音便,基本形,カク"
+    # The homograph with the matching reading, not the first 行く.
+    assert rows_by(rows, "行か")["DICTIONARY_FORM"] == "行く,動詞,自立,*,*,五段・カ行促音便,基本形,ユク"
+    # Base-form entries are their own dictionary form, even with a homograph before them.
+    assert rows_by(rows, "行く", "イク")["DICTIONARY_FORM"] == ""
+    assert rows_by(rows, "行く", "ユク")["DICTIONARY_FORM"] == ""
+    assert rows_by(rows, "書く")["DICTIONARY_FORM"] == ""
+    # No entry for 走る: the row is its own dictionary form, and that is counted.
+    assert rows_by(rows, "走ら")["DICTIONARY_FORM"] == ""
+    assert stats.missing_base_forms == 1
+    assert stats.dictionary_form_references == 2
+
+
+def test_reference_text_escapes_commas_and_backslashes():
+    entry = mecab_import.SourceEntry("a,b\\u3042", 0, 0, 0, ("名詞", "一般", "*", "*", "*", "*"), "エー", "")
+    assert mecab_import.entry_reference(entry) == "a\\u002cb\\u005cu3042,名詞,一般,*,*,*,*,エー"
+
+
+def test_matrix_char_def_and_unk_def(converted):
+    out, stats, _ = converted
+    assert (out / "matrix.def").read_text() == "3 3\n0 0 5\n1 0 -7\n2 1 300\n0 2 -32768\n"
+    assert (stats.matrix_left_size, stats.matrix_right_size) == (3, 3)
+
+    char_lines = [l for l in (out / "char.def").read_text(encoding="utf-8").splitlines()
+                  if l and not l.startswith("#")]
+    # HANGUL is no category of ours: it becomes a spare one. A range may not end just
+    # below the surrogates, so 0xD7FF is widened over them.
+    assert char_lines == [
+        "DEFAULT 0 1 0", "KANJI 0 0 2", "USER1 1 1 0",
+        "0x0041..0x005A DEFAULT", "0x4E00..0x9FA5 KANJI", "0x3007 KANJI USER1",
+        "0xD7B0..0xDFFF USER1",
+    ]
+    assert stats.renamed_categories == {"HANGUL": "USER1"}
+    assert stats.adjusted_char_ranges == 1
+
+    assert (out / "unk.def").read_text(encoding="utf-8").splitlines() == [
+        "DEFAULT,0,0,1000,記号,一般,*,*,*,*",
+        "KANJI,2,2,2000,名詞,数詞,*,*,*,*",
+        "USER1,2,1,3000,名詞,固有名詞,組織,*,*,*",
+    ]
+    # No lexicon entry has 記号,一般: the dictionary loads only with "userPOS": "allow".
+    assert stats.unk_pos_not_in_lexicon == ["記号,一般,*,*,*,*"]
+
+
+@pytest.mark.parametrize("surface, expected", [
+    ("ＡＢＣ", "abc"),          # full width, upper case
+    ("ABC", "abc"),
+    ("ｶﾞｽ", "ガス"),            # half-width kana with a separate voiced mark: one replacement
+    ("ﾊﾟﾝ", "パン"),
+    ("か\u3099", "が"),          # combining mark joined only through the replacement table
+    ("ウ゛", "ヴ"),
+    ("Ⅲ", "ⅲ"),                # exempt from NFKC, still lower-cased
+    ("ⅲ", "ⅲ"),
+    ("\u309b", "\u309b"),       # a lone spacing mark stays
+    ("İ", "i\u0307"),           # full lowercase mapping
+    ("①", "1"),
+    ("東京", "東京"),
+])
+def test_index_form_normalization(surface, expected):
+    assert IndexFormNormalizer.default().normalize(surface) == expected
+
+
+def test_default_rewrite_tables_match_the_shipped_rewrite_def():
+    shipped = REPO / "src" / "resources" / "rewrite.def"
+    if not shipped.exists():
+        pytest.skip("src/resources/rewrite.def is not in this tree")
+    assert mecab_import.read_rewrite_def(str(shipped)) == mecab_import.default_rewrite_tables()
+
+
+@pytest.mark.parametrize("name, text, message", [
+    ("Verb.csv", "書く,1,1,100,動詞,自立,*,*,五段,基本形,書く\n書か,1,1,x,動詞\n",
+     "Verb.csv:2: expected at least 11 fields, got 5"),
+    ("Verb.csv", "\n書か,1,1,x,動詞,自立,*,*,五段,未然形,書く\n", "Verb.csv:2: cost is not an integer: 'x'"),
+    ("Verb.csv", "書か,3,1,0,動詞,自立,*,*,五段,未然形,書く\n", "Verb.csv:1: left id 3 is outside 0..2"),
+    ("Verb.csv", "書か,1,1,40000,動詞,自立,*,*,五段,未然形,書く\n", "Verb.csv:1: cost 40000 is outside"),
+    ("Verb.csv", ",1,1,0,動詞,自立,*,*,五段,未然形,書く\n", "Verb.csv:1: empty surface"),
+    ("Verb.csv", "ok,1,1,0,名詞,一般,*,*,*,*,ok\n".encode("euc-jp") + b"\xff\xfe,1,1,0\n", "Verb.csv:2: not valid euc-jp"),
+    ("matrix.def", "3 3\n0 0 5\n3 0 1\n", "matrix.def:3: right id of the preceding word 3 is outside 0..2"),
+    ("matrix.def", "3 3\n0 0\n", "matrix.def:2: expected 'RIGHT_ID LEFT_ID COST'"),
+    ("matrix.def", "\n\n", "empty matrix"),
+    ("char.def", "DEFAULT 0 1 0\n0x0041 LATIN\n", "char.def:2: category LATIN is not defined"),
+    ("char.def", "DEFAULT 0 1 0\n0x0042..0x0041 DEFAULT\n", "char.def:2: range 0x0042..0x0041 ends before"),
+    ("char.def", "DEFAULT 0 1\n", "char.def:1: expected 'NAME INVOKE GROUP LENGTH'"),
+    ("char.def", "DEFAULT 0 1 0\nDEFAULT 1 1 0\n", "char.def:2: category DEFAULT is defined twice"),
+    ("char.def", "DEFAULT 0 1 0\n" + "".join(f"C{i} 0 1 0\n" for i in range(5)), "char.def:6: category C4 does not fit"),
+    ("unk.def", "DEFAULT,0,0,1\n", "unk.def:1: expected at least 10 fields, got 4"),
+    ("unk.def", "SPACE,0,0,1,名詞,一般,*,*,*,*\n", "unk.def:1: category SPACE is not defined"),
+])
+def test_malformed_source_fails_with_file_and_line_and_keeps_old_outputs(tmp_path, name, text, message):
+    out = tmp_path / "out"
+    convert(str(write_source(tmp_path / "good")), str(out))
+    before = {p.name: p.read_bytes() for p in out.iterdir()}
+
+    src = write_source(tmp_path / "bad", {name: text})
+    with pytest.raises(MecabSourceError) as info:
+        convert(str(src), str(out))
+    assert message in str(info.value)
+    assert str(info.value).startswith(str(src))
+    # Nothing half-written: the earlier outputs are untouched and no temporary file remains.
+    assert {p.name: p.read_bytes() for p in out.iterdir()} == before
+
+
+def test_command_line(tmp_path, capsys):
+    src = write_source(tmp_path / "src")
+    out = tmp_path / "out"
+    assert main([str(src), str(out), "--encoding", "euc-jp"]) == 0
+    assert "entries: 11" in capsys.readouterr().out
+    assert sorted(os.listdir(out)) == ["char.def", "lexicon.csv", "matrix.def", "unk.def"]
+    assert (out / "lexicon.csv").stat().st_mode & 0o044 == 0o044 & ~_umask()
+
+    (src / "Noun.csv").write_bytes("ＡＢＣ,2,2\n".encode("euc-jp"))
+    assert main([str(src), str(tmp_path / "out2")]) == 1
+    assert f"{src / 'Noun.csv'}:1: expected at least 11 fields" in capsys.readouterr().err
+    assert main([str(src), str(out), "--encoding", "no-such-codec"]) == 2
+
+    utf8 = write_source(tmp_path / "utf8", encoding="utf-8")
+    assert main([str(utf8), str(tmp_path / "out3"), "--encoding", "utf-8"]) == 0
+    assert (tmp_path / "out3" / "lexicon.csv").read_bytes() == (out / "lexicon.csv").read_bytes()
+
+
+def _umask():
+    mask = os.umask(0o022)
+    os.umask(mask)
+    return mask
