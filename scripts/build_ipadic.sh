@@ -1,0 +1,54 @@
+#!/usr/bin/env bash
+# Converts the IPAdic source (Debian package mecab-ipadic) into build/ipadic/ and builds the
+# system dictionary build/ipadic/system.dic from it with varezuzad.build_system_dic.
+#
+#   scripts/build_ipadic.sh [SRC_DIR [OUT_DIR]]
+#
+# Needs the installed varezuzad package (scripts/setup.sh). Does nothing when system.dic is
+# newer than every source file, the converter and the installed extension module.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+src=${1:-/usr/share/mecab/dic/ipadic}
+out=${2:-build/ipadic}
+dic="$out/system.dic"
+
+if [ ! -f "$src/matrix.def" ]; then
+  echo "build_ipadic: no MeCab dictionary source in $src (install the mecab-ipadic package)" >&2
+  exit 1
+fi
+
+module=$(python3 -c 'import varezuzad.varezuzad as m; print(m.__file__)')
+if [ -f "$dic" ] && [ -z "$(find "$src" "$module" python/varezuzad/mecab_import.py \
+                            scripts/build_ipadic.sh -newer "$dic" -print -quit)" ]; then
+  echo "build_ipadic: $dic is up to date"
+  exit 0
+fi
+
+mkdir -p "$out"
+python3 -m varezuzad.mecab_import "$src" "$out" --encoding euc-jp
+
+# Built under a temporary name, so an interrupted build leaves no system.dic behind.
+python3 - "$out" <<'EOF'
+import os
+import sys
+
+import varezuzad
+
+out = sys.argv[1]
+if not hasattr(varezuzad, "build_system_dic"):
+    sys.exit("build_ipadic: the installed varezuzad has no build_system_dic; reinstall it (scripts/setup.sh)")
+tmp = os.path.join(out, ".system.dic.tmp")
+try:
+    report = varezuzad.build_system_dic(
+        os.path.join(out, "matrix.def"), [os.path.join(out, "lexicon.csv")], tmp,
+        description="IPAdic (mecab-ipadic source) converted by varezuzad.mecab_import")
+except BaseException:
+    if os.path.exists(tmp):
+        os.unlink(tmp)
+    raise
+os.replace(tmp, os.path.join(out, "system.dic"))
+for step, size, seconds in report:
+    print(f"{step}\t{size}\t{seconds:.3f}s")
+EOF
+echo "build_ipadic: built $dic"
