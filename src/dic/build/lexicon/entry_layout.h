@@ -1,0 +1,73 @@
+// Layout of one word entry in the Entries part, shared by pointer assignment and writing.
+//
+// An entry is 32 bytes of fixed fields, then its lists of u32 and optional user data,
+// rounded up to 8 bytes. A split list equal to the list before it (B to C, A to B, word
+// structure to A) is not written again but marked 0xFF. Equality is decided on the lists as
+// written in the lexicon, both when pointers are assigned and when entries are written, so
+// the two always agree. Stateless.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "dic/build/build_error.h"
+#include "dic/build/lexicon/raw_entry.h"
+
+namespace varezuzad::build {
+
+class StringStore;
+
+// Offsets in the Entries part start here; the first 32 bytes are reserved.
+inline constexpr uint32_t kFirstEntryOffset = 32;
+// Entry offsets must stay below this so that offset / 8 fits in 28 bits.
+inline constexpr uint64_t kEntryOffsetLimit = 0x7ffffff9;
+
+struct ListSharing {
+  bool b_same_as_c;
+  bool a_same_as_b;
+  bool structure_same_as_a;
+};
+
+ListSharing list_sharing(const RawEntry& entry);
+
+// Size in bytes of the entry written for `entry` (a multiple of 8).
+uint64_t entry_size(const RawEntry& entry);
+
+// A word entry with every reference turned into a word pointer (dictionary bits included).
+// Text fields come from the raw entry `source`; a synthesized entry (a normalized form that
+// names no existing word) takes them from the entry that named it, with its own headword.
+struct ResolvedEntry {
+  uint32_t source = 0;
+  std::optional<std::string> synthesized_headword;
+  uint32_t pointer = 0;  // this entry's own word pointer
+  uint32_t normalized_form = 0;
+  uint32_t dictionary_form = 0;
+  std::vector<uint32_t> splits_a;
+  std::vector<uint32_t> splits_b;
+  std::vector<uint32_t> splits_c;
+  std::vector<uint32_t> word_structure;
+
+  bool synthesized() const { return synthesized_headword.has_value(); }
+};
+
+// The fields an entry is written with, as seen through its raw source.
+struct EntryView {
+  const RawEntry& raw;
+  const ResolvedEntry& resolved;
+
+  bool synthesized() const { return resolved.synthesized(); }
+  const std::string& index_form() const;  // empty for synthesized entries
+  const std::string& headword() const;
+  int16_t left_id() const { return synthesized() ? int16_t{-1} : raw.left_id; }
+  int16_t right_id() const { return synthesized() ? int16_t{-1} : raw.right_id; }
+  int16_t cost() const { return synthesized() ? int16_t{32767} : raw.cost; }
+  bool has_reference_id() const { return !synthesized() && raw.reference_id.has_value(); }
+};
+
+// Appends the encoding of `entry` (zero-padded to its size) to `out`. `position` is the
+// entry's index, used in error locations ("<write entries>").
+Status encode_entry(const EntryView& entry, const StringStore& strings, size_t position, std::string& out);
+
+}  // namespace varezuzad::build

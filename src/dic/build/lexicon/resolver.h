@@ -1,0 +1,52 @@
+// Resolution of the references between lexicon entries.
+//
+// Every entry gets a word pointer from the sizes of the entries before it; then each
+// reference (normalized form, dictionary form, split lists, word structure) is turned into
+// the pointer of the word it names. A normalized form that names no word gets a synthesized
+// entry after the lexicon's entries. A user dictionary's references may also name words of
+// the system dictionary it extends, through `SystemLexiconIndex`. Stateless.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "dic/build/lexicon/entry_layout.h"
+#include "dic/build/lexicon/lexicon_reader.h"
+#include "util/error.h"
+
+namespace varezuzad::build {
+
+// The words of a system dictionary, as resolution of a user dictionary sees them. Word ids
+// carry dictionary bits 0.
+class SystemLexiconIndex {
+ public:
+  virtual ~SystemLexiconIndex() = default;
+  // Number of entries; entry n (file order) is what numeric reference n names.
+  virtual size_t entry_count() const = 0;
+  virtual uint32_t word_id_at(size_t n) const = 0;
+  // The first entry (file order) with this headword.
+  virtual std::optional<uint32_t> find_headword(const std::string& headword) const = 0;
+  // The first entry with this headword, POS id and reading form.
+  virtual std::optional<uint32_t> find_word(const std::string& headword, uint16_t pos_id,
+                                            const std::string& reading) const = 0;
+  // The entry carrying this reference id, when its headword, POS id and reading match.
+  virtual std::optional<uint32_t> find_reference(const std::string& reference_id, const std::string& headword,
+                                                 uint16_t pos_id, const std::string& reading) const = 0;
+};
+
+struct Resolution {
+  std::vector<ResolvedEntry> entries;  // lexicon entries in order, then synthesized ones
+  uint64_t references = 0;             // references resolved to another entry
+};
+
+// Word pointers of the raw entries: (offset / 8) | dictionary_bits, offsets from 32.
+Result<std::vector<uint32_t>> assign_pointers(const std::vector<RawEntry>& entries, uint32_t dictionary_bits);
+
+// `dictionary_bits` is 0 for a system dictionary and 1 << 28 for a user dictionary, which
+// also passes the `system` it extends (nullptr otherwise).
+Result<Resolution> resolve_entries(const LexiconCollector& collector, uint32_t dictionary_bits,
+                                   const SystemLexiconIndex* system);
+
+}  // namespace varezuzad::build

@@ -1,0 +1,51 @@
+// Placement of a dictionary's texts (headwords and reading forms) in the Strings part.
+//
+// Each distinct text is stored once as UTF-16; a text found inside an already placed text
+// shares its units when the pointer encoding allows it. Texts of 20 or more units must
+// start at an offset aligned to a power of two that grows with their length; the gaps that
+// alignment leaves are reused by later texts. Not thread-safe.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "dic/build/build_error.h"
+
+namespace varezuzad::build {
+
+struct StringPlacement {
+  uint32_t offset;  // in UTF-16 units
+  uint32_t length;  // in UTF-16 units
+};
+
+class StringStore {
+ public:
+  // Alignment (in units) that a text of `length` units needs.
+  static uint32_t alignment_of(uint32_t length);
+  // The packed 32-bit string pointer of a placement; fails with InvalidStringPointer when
+  // the length or offset cannot be encoded.
+  static CauseResult<uint32_t> encode_pointer(StringPlacement placement);
+
+  // Places every text of `needed` (UTF-8, valid). Fails with InvalidStringPointer for a text
+  // longer than 4114 units.
+  CauseResult<void> layout(const std::unordered_set<std::string>& needed);
+
+  // Placement of a laid-out text; nullptr when it was never laid out.
+  const StringPlacement* placement(std::string_view text) const;
+
+  const std::u16string& units() const { return units_; }
+
+ private:
+  struct Hash {
+    using is_transparent = void;
+    size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+  };
+  std::u16string units_;
+  std::unordered_map<std::string, StringPlacement, Hash, std::equal_to<>> placements_;
+};
+
+}  // namespace varezuzad::build
