@@ -1,6 +1,10 @@
 #!/usr/bin/env bash
 # Converts the IPAdic source (Debian package mecab-ipadic) into build/ipadic/ and builds the
-# system dictionary build/ipadic/system.dic from it with varezuzad.build_system_dic.
+# system dictionary build/ipadic/system.dic from it with varezuzad.build_system_dic. It also
+# writes build/ipadic/config.json, the settings that go with that dictionary (its char.def and
+# unk.def; no plugin that needs another dictionary's parts of speech or connection ids):
+#
+#   varezuzad.Dictionary(config_path="build/ipadic/config.json")
 #
 #   scripts/build_ipadic.sh [SRC_DIR [OUT_DIR]]
 #
@@ -19,7 +23,7 @@ if [ ! -f "$src/matrix.def" ]; then
 fi
 
 module=$(python3 -c 'import varezuzad.varezuzad as m; print(m.__file__)')
-if [ -f "$dic" ] && [ -z "$(find "$src" "$module" python/varezuzad/mecab_import.py \
+if [ -f "$dic" ] && [ -f "$out/config.json" ] && [ -z "$(find "$src" "$module" python/varezuzad/mecab_import.py \
                             scripts/build_ipadic.sh -newer "$dic" -print -quit)" ]; then
   echo "build_ipadic: $dic is up to date"
   exit 0
@@ -51,4 +55,16 @@ os.replace(tmp, os.path.join(out, "system.dic"))
 for step, size, seconds in report:
     print(f"{step}\t{size}\t{seconds:.3f}s")
 EOF
+cat > "$out/config.json" <<'JSON'
+{
+  "systemDict": "system.dic",
+  "characterDefinitionFile": "char.def",
+  "oovProviderPlugin": [
+    { "class": "com.ornvale.nlp.velkari.MeCabOovPlugin", "charDef": "char.def", "unkDef": "unk.def" }
+  ],
+  "pathRewritePlugin": [
+    { "class": "com.ornvale.nlp.velkari.JoinNumericPlugin", "enableNormalize": true }
+  ]
+}
+JSON
 echo "build_ipadic: built $dic"
