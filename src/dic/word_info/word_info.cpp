@@ -1,0 +1,144 @@
+#include "dic/word_info/word_info.h"
+
+#include <algorithm>
+
+#include "dic/read/byte_reader.h"
+
+namespace varezuzad::dic {
+namespace {
+
+// Offsets of the count bytes inside an entry.
+constexpr size_t kCountC = 26;
+constexpr size_t kCountB = 27;
+constexpr size_t kCountA = 28;
+constexpr size_t kCountStructure = 29;
+constexpr size_t kCountSynonyms = 30;
+constexpr size_t kHasUserData = 31;
+constexpr size_t kEntryHeaderSize = 32;
+
+uint64_t stored_elements(const uint8_t* entry) {
+  const auto positive = [](uint8_t byte) { return uint64_t(std::max<int>(static_cast<int8_t>(byte), 0)); };
+  return uint64_t{entry[kCountC]} + positive(entry[kCountB]) + positive(entry[kCountA]) +
+         positive(entry[kCountStructure]) + uint64_t{entry[kCountSynonyms]};
+}
+
+// Reads a list of `count` u32 values, or copies `previous` when the stored count is negative.
+Status read_list(ByteReader& reader, int count, const std::vector<uint32_t>& previous, bool wanted,
+                 std::vector<uint32_t>& out) {
+  if (count < 0) {
+    if (wanted) out = previous;
+    return {};
+  }
+  if (!wanted) return reader.skip(size_t(count) * 4);
+  out.reserve(count);
+  for (int i = 0; i < count; ++i) {
+    VZ_ASSIGN_OR_RETURN(const uint32_t value, reader.u32());
+    out.push_back(value);
+  }
+  return {};
+}
+
+}  // namespace
+
+Error word_info_error(WordInfoErrorKind kind, uint64_t offset) {
+  const std::string at = std::to_string(offset);
+  std::string text;
+  switch (kind) {
+    case WordInfoErrorKind::EntryIdNotAligned: text = "word info entry id at byte offset " + at + " is not aligned"; break;
+    case WordInfoErrorKind::FailedToLoadEntrySize: text = "failed to load word info entry size at byte offset " + at; break;
+    case WordInfoErrorKind::EntryIdTooLarge: text = "word info entry id at byte offset " + at + " is too large"; break;
+    case WordInfoErrorKind::MissingHeadword: text = "Headword must exist for non-OOV word IDs"; break;
+    case WordInfoErrorKind::MissingReadingForm: text = "Reading form must exist for non-OOV word IDs"; break;
+    case WordInfoErrorKind::MissingWordInfo: text = "WordInfo must exist for non-OOV word IDs"; break;
+    case WordInfoErrorKind::MissingNormalizedForm: text = "Normalized form must exist for non-OOV word IDs"; break;
+    case WordInfoErrorKind::MissingDictionaryForm: text = "Dictionary form must exist for non-OOV word IDs"; break;
+  }
+  return Error::nested(ErrorKind::WordInfo, static_cast<int>(kind), std::move(text), static_cast<int64_t>(offset));
+}
+
+Result<uint64_t> entry_size(std::span<const uint8_t> entries, uint64_t offset) {
+  const auto bad_size = [offset] { return fail(word_info_error(WordInfoErrorKind::FailedToLoadEntrySize, offset)); };
+  if (offset % 8 != 0) return fail(word_info_error(WordInfoErrorKind::EntryIdNotAligned, offset));
+  if (offset >= kEntryOffsetLimit) return fail(word_info_error(WordInfoErrorKind::EntryIdTooLarge, offset));
+  const uint64_t length = entries.size();
+  if (offset > length || length - offset < kEntryHeaderSize) return bad_size();
+
+  const uint8_t* entry = entries.data() + offset;
+  if (entry[kHasUserData] > 1 || entry[kCountC] >= 128 || entry[kCountSynonyms] >= 128) return bad_size();
+  uint64_t size = kEntryHeaderSize + 4 * stored_elements(entry);
+  if (entry[kHasUserData] == 1) {
+    // The u16 unit count of the user data follows the lists.
+    if (size + 2 > length - offset) return bad_size();
+    const uint16_t units = static_cast<uint16_t>(entry[size] | (entry[size + 1] << 8));
+    if (units & 0x8000) return bad_size();
+    size += 2 + 2 * uint64_t{units};
+  }
+  size = (size + 7) & ~uint64_t{7};
+  if (size > length - offset) return bad_size();
+  return size;
+}
+
+Result<bool> EntryWalk::next(uint32_t& word_pointer) {
+  if (left_ == 0) return false;
+  VZ_ASSIGN_OR_RETURN(const uint64_t size, entry_size(entries_, offset_));
+  word_pointer = static_cast<uint32_t>(offset_ / 8);
+  offset_ += size;
+  --left_;
+  return true;
+}
+
+Status validate_entries(std::span<const uint8_t> entries, uint32_t count) {
+  EntryWalk walk(entries, count);
+  uint32_t word_pointer = 0;
+  while (true) {
+    VZ_ASSIGN_OR_RETURN(const bool more, walk.next(word_pointer));
+    if (!more) return {};
+  }
+}
+
+Result<WordInfoData> read_word_info(std::span<const uint8_t> entries, uint32_t word_pointer, InfoSubset subset) {
+  const uint64_t offset = uint64_t{word_pointer} * 8;
+  if (offset > entries.size()) {
+    return fail(Error::invalid_data_format("invalid word info entry id: " + std::to_string(word_pointer), 0));
+  }
+  const InfoSubset want = subset.widened();
+  WordInfoData info;
+  info.subset = want;
+
+  ByteReader reader(entries, offset + 6);
+  VZ_ASSIGN_OR_RETURN(const uint16_t pos_id, reader.u16());
+  VZ_ASSIGN_OR_RETURN(const uint32_t headword, reader.u32());
+  VZ_ASSIGN_OR_RETURN(const uint32_t reading, reader.u32());
+  VZ_ASSIGN_OR_RETURN(const uint32_t normalized, reader.u32());
+  VZ_ASSIGN_OR_RETURN(const uint32_t dictionary_form, reader.u32());
+  VZ_ASSIGN_OR_RETURN(const uint16_t index_form_length, reader.u16());
+  VZ_ASSIGN_OR_RETURN(const uint8_t count_c, reader.u8());
+  VZ_ASSIGN_OR_RETURN(const int8_t count_b, reader.i8());
+  VZ_ASSIGN_OR_RETURN(const int8_t count_a, reader.i8());
+  VZ_ASSIGN_OR_RETURN(const int8_t count_structure, reader.i8());
+  VZ_ASSIGN_OR_RETURN(const uint8_t count_synonyms, reader.u8());
+  VZ_ASSIGN_OR_RETURN(const uint8_t has_user_data, reader.u8());
+
+  if (want.has(InfoSubset::kPosId)) info.pos_id = pos_id;
+  if (want.has(InfoSubset::kSurface)) info.headword = StringPtr::decode(headword);
+  if (want.has(InfoSubset::kReadingForm)) info.reading_form = StringPtr::decode(reading);
+  if (want.has(InfoSubset::kNormalizedForm)) info.normalized_form_word_id = normalized;
+  if (want.has(InfoSubset::kDictionaryForm)) info.dictionary_form_word_id = dictionary_form;
+  if (want.has(InfoSubset::kIndexFormLength)) info.index_form_length = index_form_length;
+
+  using S = InfoSubset;
+  VZ_RETURN_IF_ERROR(read_list(reader, count_c, {}, want.has(S::kSplitC | S::kSplitB | S::kSplitA | S::kWordStructure),
+                               info.splits_c));
+  VZ_RETURN_IF_ERROR(read_list(reader, count_b, info.splits_c, want.has(S::kSplitB | S::kSplitA | S::kWordStructure),
+                               info.splits_b));
+  VZ_RETURN_IF_ERROR(read_list(reader, count_a, info.splits_b, want.has(S::kSplitA | S::kWordStructure), info.splits_a));
+  VZ_RETURN_IF_ERROR(read_list(reader, count_structure, info.splits_a, want.has(S::kWordStructure), info.word_structure));
+  VZ_RETURN_IF_ERROR(read_list(reader, count_synonyms, {}, want.has(S::kSynonymGroupIds), info.synonym_group_ids));
+
+  if (has_user_data == 1 && want.has(S::kUserData)) {
+    VZ_ASSIGN_OR_RETURN(info.user_data, reader.utf16_string());
+  }
+  return info;
+}
+
+}  // namespace varezuzad::dic

@@ -1,0 +1,163 @@
+#include "dic/word_info/word_info.h"
+
+#include <gtest/gtest.h>
+
+#include "dic/dictionary_fixture.h"
+
+namespace varezuzad::dic {
+namespace {
+
+using testing::Bytes;
+using testing::Entry;
+
+TEST(WordInfoTest, DecodesEveryFieldAndRepeatedLists) {
+  Entry e;
+  e.left_id = 3;
+  e.pos_id = 7;
+  e.headword = (2u << 27) | 10;
+  e.reading = (3u << 27) | 12;
+  e.normalized = 4;
+  e.dictionary_form = 0x10000009;
+  e.index_form_length = 6;
+  e.splits_c = {11, 12};
+  e.splits_b = std::nullopt;  // same as C
+  e.splits_a = std::nullopt;  // same as B
+  e.word_structure = std::vector<uint32_t>{};
+  e.synonyms = {5};
+  e.user_data = "メモ";
+  const auto bytes = testing::entries_part({e});
+  const auto info = read_word_info(bytes, 4, InfoSubset{});
+  ASSERT_TRUE(info) << info.error().display();
+  EXPECT_EQ(info->pos_id, 7);
+  EXPECT_EQ(info->headword, (StringPtr{2, 10}));
+  EXPECT_EQ(info->reading_form, (StringPtr{3, 12}));
+  EXPECT_EQ(info->normalized_form_word_id, 4u);
+  EXPECT_EQ(info->dictionary_form_word_id, 0x10000009u);
+  EXPECT_EQ(info->index_form_length, 6);
+  EXPECT_EQ(info->splits_c, (std::vector<uint32_t>{11, 12}));
+  EXPECT_EQ(info->splits_b, info->splits_c);
+  EXPECT_EQ(info->splits_a, info->splits_c);
+  EXPECT_TRUE(info->word_structure.empty());
+  EXPECT_EQ(info->synonym_group_ids, (std::vector<uint32_t>{5}));
+  EXPECT_EQ(info->user_data, "メモ");
+}
+
+TEST(WordInfoTest, EntrySizes) {
+  Entry repeated;
+  repeated.splits_c = {1, 2};
+  repeated.splits_b = std::nullopt;
+  repeated.splits_a = std::nullopt;
+  repeated.word_structure = std::vector<uint32_t>{};
+  Entry user_data;
+  user_data.splits_b = user_data.splits_a = user_data.word_structure = std::vector<uint32_t>{};
+  user_data.user_data = "abc";
+  Entry plain;
+  plain.splits_b = plain.splits_a = plain.word_structure = std::vector<uint32_t>{};
+  const auto bytes = testing::entries_part({repeated, user_data, plain});
+  EXPECT_EQ(entry_size(bytes, 32).value(), 40u);
+  EXPECT_EQ(entry_size(bytes, 72).value(), 40u);
+  EXPECT_EQ(entry_size(bytes, 112).value(), 32u);
+  std::vector<uint32_t> pointers;
+  EntryWalk walk(bytes, 3);
+  uint32_t p = 0;
+  while (walk.next(p).value()) pointers.push_back(p);
+  EXPECT_EQ(pointers, (std::vector<uint32_t>{4, 9, 14}));
+}
+
+TEST(WordInfoTest, SubsetWidening) {
+  Entry e;
+  e.pos_id = 2;
+  e.headword = (1u << 27) | 1;
+  e.reading = (1u << 27) | 2;
+  e.index_form_length = 3;
+  e.splits_c = {1};
+  e.splits_b = std::vector<uint32_t>{2};
+  e.splits_a = std::vector<uint32_t>{3};
+  e.word_structure = std::vector<uint32_t>{4};
+  e.synonyms = {9};
+  e.user_data = "u";
+  const auto bytes = testing::entries_part({e});
+
+  const auto normalized = read_word_info(bytes, 4, InfoSubset{InfoSubset::kNormalizedForm}).value();
+  EXPECT_EQ(normalized.headword, (StringPtr{1, 1}));  // widened: the headword comes along
+  EXPECT_EQ(normalized.reading_form, StringPtr{});
+  EXPECT_EQ(normalized.pos_id, 0);
+
+  const auto split_a = read_word_info(bytes, 4, InfoSubset{InfoSubset::kSplitA}).value();
+  EXPECT_EQ(split_a.index_form_length, 3);
+  EXPECT_EQ(split_a.splits_c, (std::vector<uint32_t>{1}));
+  EXPECT_EQ(split_a.splits_b, (std::vector<uint32_t>{2}));
+  EXPECT_EQ(split_a.splits_a, (std::vector<uint32_t>{3}));
+  EXPECT_TRUE(split_a.word_structure.empty());
+  EXPECT_TRUE(split_a.synonym_group_ids.empty());
+  EXPECT_TRUE(split_a.user_data.empty());
+
+  // Skipped lists are stepped over by size: the later fields still decode correctly.
+  const auto tail = read_word_info(bytes, 4, InfoSubset{InfoSubset::kSynonymGroupIds | InfoSubset::kUserData}).value();
+  EXPECT_TRUE(tail.splits_c.empty());
+  EXPECT_EQ(tail.synonym_group_ids, (std::vector<uint32_t>{9}));
+  EXPECT_EQ(tail.user_data, "u");
+}
+
+TEST(WordInfoTest, ReadFailures) {
+  Entry e;
+  e.splits_b = e.splits_a = e.word_structure = std::vector<uint32_t>{};
+  auto bytes = testing::entries_part({e});
+  const auto beyond = read_word_info(bytes, 9, InfoSubset{});
+  ASSERT_FALSE(beyond);
+  EXPECT_EQ(beyond.error().display(), "Invalid data format: invalid word info entry id: 9 at line 0");
+  // A pointer inside the part whose entry runs past its end.
+  EXPECT_EQ(read_word_info(bytes, 7, InfoSubset{}).error().kind(), ErrorKind::BinaryParseError);
+
+  Entry bad_user_data = e;
+  bad_user_data.user_data = "ab";
+  bytes = testing::entries_part({bad_user_data});
+  bytes[32 + 34] = 0x00;  // second unit becomes U+DC00 ...
+  bytes[32 + 35] = 0xDC;  // ... an unpaired low surrogate
+  EXPECT_EQ(read_word_info(bytes, 4, InfoSubset{}).error().kind(), ErrorKind::InvalidUtf16InBinary);
+  EXPECT_TRUE(read_word_info(bytes, 4, InfoSubset{InfoSubset::kPosId}));  // user data not asked for
+}
+
+TEST(WordInfoTest, LoadWalkRejectsCorruptEntries) {
+  Entry e;
+  e.splits_b = e.splits_a = e.word_structure = std::vector<uint32_t>{};
+  const auto good = testing::entries_part({e, e});
+  struct Case {
+    const char* name;
+    size_t byte;  // byte of the second entry (offset 64) to overwrite
+    uint8_t value;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"user-data flag 2", 31, 2, "failed to load word info entry size at byte offset 64"},
+      {"count_c 128", 26, 128, "failed to load word info entry size at byte offset 64"},
+      {"synonyms 128", 30, 128, "failed to load word info entry size at byte offset 64"},
+      {"list past the end", 26, 1, "failed to load word info entry size at byte offset 64"},
+      {"user data past the end", 31, 1, "failed to load word info entry size at byte offset 64"},
+  };
+  EXPECT_TRUE(validate_entries(good, 2));
+  for (const Case& c : cases) {
+    auto bytes = good;
+    bytes[64 + c.byte] = c.value;
+    const auto status = validate_entries(bytes, 2);
+    ASSERT_FALSE(status) << c.name;
+    EXPECT_EQ(status.error().kind(), ErrorKind::WordInfo) << c.name;
+    EXPECT_EQ(status.error().display(), c.message) << c.name;
+  }
+  EXPECT_EQ(validate_entries(good, 3).error().display(), "failed to load word info entry size at byte offset 96");
+  EXPECT_EQ(validate_entries(std::span(good).first(40), 1).error().display(),
+            "failed to load word info entry size at byte offset 32");
+
+  Entry negative_user_data = e;
+  negative_user_data.user_data = "abc";
+  auto bytes = testing::entries_part({negative_user_data});
+  bytes[32 + 33] |= 0x80;  // sign bit of the unit count
+  EXPECT_EQ(validate_entries(bytes, 1).error().display(), "failed to load word info entry size at byte offset 32");
+
+  EXPECT_EQ(entry_size(good, 36).error().display(), "word info entry id at byte offset 36 is not aligned");
+  EXPECT_EQ(entry_size(good, 0x80000000ull).error().display(),
+            "word info entry id at byte offset 2147483648 is too large");
+}
+
+}  // namespace
+}  // namespace varezuzad::dic
