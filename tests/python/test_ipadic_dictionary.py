@@ -112,6 +112,14 @@ def dictionary():
     return varezuzad.Dictionary(config_path=str(OUT / "config.json"))
 
 
+def test_build_script_skips_an_up_to_date_dictionary(dictionary):
+    before = (OUT / "system.dic").stat().st_mtime_ns
+    run = subprocess.run(["bash", str(REPO / "scripts" / "build_ipadic.sh")], check=True,
+                         capture_output=True, text=True)
+    assert "is up to date" in run.stdout
+    assert (OUT / "system.dic").stat().st_mtime_ns == before
+
+
 def test_sampled_words_are_found_by_their_index_form(dictionary, source_rows, sample):
     normalizer = IndexFormNormalizer.default()
     for i in sample:
