@@ -1,0 +1,57 @@
+// DoubleArrayTrie: the TrieIndex part, a double-array trie over the UTF-8 bytes of index
+// forms (the unit layout of the darts-clone double-array design), answering common-prefix
+// searches.
+//
+// Unit (u32): bits 0-7 label, bit 8 has-leaf, bit 9 extended offset, bits 10-31 offset
+// (shifted left by 8 when extended). A unit with bit 31 set is a leaf holding a value in bits
+// 0-30. The root's children start at offset(units[0]).
+//
+// Every unit index is checked against the array, so a corrupt trie ends a walk early instead
+// of reading outside the part. The walk allocates nothing.
+//
+// Thread-safety: immutable; any number of walks may run concurrently.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+#include "util/cow_array.h"
+
+namespace varezuzad::dic {
+
+class DoubleArrayTrie {
+ public:
+  DoubleArrayTrie() = default;
+  explicit DoubleArrayTrie(CowArray<uint32_t> units) : units_(std::move(units)) {}
+
+  size_t unit_count() const { return units_.size(); }
+
+  // Common-prefix search from `start`: yields every prefix of input[start..] that is a key,
+  // by increasing length.
+  class PrefixWalk {
+   public:
+    PrefixWalk(const DoubleArrayTrie& trie, std::span<const uint8_t> input, size_t start);
+
+    // Advances to the next key; sets its value and the input offset just past it. Returns
+    // false when no longer key starts at `start`.
+    bool next(uint32_t& value, size_t& end);
+
+   private:
+    const uint32_t* units_;
+    size_t unit_count_;
+    std::span<const uint8_t> input_;
+    size_t position_;
+    size_t node_ = 0;
+    bool done_;
+  };
+
+  PrefixWalk prefix_walk(std::span<const uint8_t> input, size_t start) const { return {*this, input, start}; }
+
+  static constexpr uint32_t offset_of(uint32_t unit) { return (unit >> 10) << ((unit & (1u << 9)) >> 6); }
+
+ private:
+  CowArray<uint32_t> units_;
+};
+
+}  // namespace varezuzad::dic
