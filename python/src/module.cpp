@@ -1,6 +1,7 @@
 // The extension module `varezuzad`: multi-phase initialisation with one execution slot that
 // adds the classes and the build functions. Nothing else happens at import.
 #include "module_items.h"
+#include "text_normalizer.h"
 
 namespace varezuzad::py {
 
@@ -16,7 +17,7 @@ namespace {
 // The items of the module in the order they are added. Class families append their
 // `add_*` function here as they come into existence.
 constexpr AddToModule kModuleItems[] = {
-    nullptr,
+    add_text_normalizer,
 };
 
 int exec_module(PyObject* module) {
