@@ -1,0 +1,133 @@
+#include "dic/build/lexicon/resolver.h"
+
+#include <gtest/gtest.h>
+
+#include "dic/build/build_error.h"
+
+namespace varezuzad::build {
+namespace {
+
+// Legacy rows: index form, POS texts and reading vary; splits A given.
+std::string row(const std::string& surface, const std::string& reading, const std::string& normalized = "*",
+                const std::string& split_a = "*", const std::string& reference_id = "") {
+  auto quote = [](const std::string& v) { return v.find(',') == std::string::npos ? v : "\"" + v + "\""; };
+  return surface + ",1,1,10," + surface + ",名詞,一般,*,*,*,*," + reading + "," + quote(normalized) + ",*,C," +
+         quote(split_a) + ",*,*,*,,," + (reference_id.empty() ? "" : ",") + reference_id + "\n";
+}
+
+struct Fixture {
+  LexiconCollector collector;
+  Result<Resolution> resolution = Resolution{};
+
+  explicit Fixture(const std::string& csv, const SystemLexiconIndex* system = nullptr) {
+    auto rows = read_lexicon_csv(csv, "lex.csv", {}, collector);
+    EXPECT_TRUE(rows) << rows.error().display();
+    resolution = resolve_entries(collector, system == nullptr ? 0 : 0x10000000u, system);
+  }
+  const ResolvedEntry& entry(size_t i) const { return resolution->entries.at(i); }
+};
+
+TEST(ResolverTest, NumericAndSpelledReferencesBecomePointers) {
+  // Entry 0 is 32 bytes: pointer 4. Entry 1 has two split items: 40 bytes, pointer 8.
+  Fixture f(row("東京", "トウキョウ") + row("東京都", "トウキョウト", "*", "0/1") +
+            row("都", "ト", "*", "東京,0,トウキョウ/東京都,0,トウキョウト") + row("京", "キョウ"));
+  ASSERT_TRUE(f.resolution) << f.resolution.error().display();
+  EXPECT_EQ(f.entry(0).pointer, 4u);
+  EXPECT_EQ(f.entry(1).pointer, 8u);
+  EXPECT_EQ(f.entry(2).pointer, 13u);
+  EXPECT_EQ(f.entry(1).splits_a, (std::vector<uint32_t>{4, 8}));
+  EXPECT_EQ(f.entry(2).splits_a, (std::vector<uint32_t>{4, 8}));
+  EXPECT_EQ(f.entry(3).normalized_form, f.entry(3).pointer);  // its own form
+  EXPECT_EQ(f.entry(3).dictionary_form, f.entry(3).pointer);
+  EXPECT_EQ(f.resolution->references, 4u);
+}
+
+TEST(ResolverTest, AllOwnReferencesCountZero) {
+  Fixture f(row("東京", "トウキョウ") + row("京都", "キョウト"));
+  ASSERT_TRUE(f.resolution);
+  EXPECT_EQ(f.resolution->references, 0u);
+}
+
+TEST(ResolverTest, SpelledReferenceNamesTheEarliestMatch) {
+  Fixture f(row("東京", "トウキョウ") + row("東京", "トウキョウ") + row("都", "ト", "*", "東京,0,トウキョウ"));
+  ASSERT_TRUE(f.resolution);
+  EXPECT_EQ(f.entry(2).splits_a, std::vector<uint32_t>{f.entry(0).pointer});
+}
+
+TEST(ResolverTest, ReferenceIdMustMatchItsEntry) {
+  // r1 names the first row, whose reading differs; the second row would match by spelling.
+  Fixture f(row("東京", "トーキョー", "*", "*", "r1") + row("東京", "トウキョウ") +
+            row("都", "ト", "*", "東京,0,トウキョウ,r1"));
+  ASSERT_FALSE(f.resolution);
+  EXPECT_EQ(f.resolution.error().display(), "<entries>:2\tSplit reference 東京,名詞,一般,*,*,*,*,トウキョウ,r1 was incorrect");
+  Fixture ok(row("東京", "トウキョウ", "*", "*", "r1") + row("都", "ト", "*", "東京,0,トウキョウ,r1"));
+  ASSERT_TRUE(ok.resolution) << ok.resolution.error().display();
+  EXPECT_EQ(ok.entry(1).splits_a, std::vector<uint32_t>{4});
+}
+
+TEST(ResolverTest, UnresolvableReferencesFail) {
+  const struct {
+    std::string csv;
+    std::string message;
+  } cases[] = {
+      {row("東京", "トウキョウ", "*", "U0"), "<entries>:0\tSplit reference 268435456 was incorrect"},
+      {row("東京", "トウキョウ") + row("都", "ト", "*", "2"), "<entries>:1\tSplit reference 2 was incorrect"},
+      {row("東京", "トウキョウ", "東京,0,トーキョー"),
+       "<entries>:0\tSplit reference 東京,名詞,一般,*,*,*,*,トーキョー was incorrect"},
+      {row("東京", "トウキョウ", "*", "*", "r1") + row("京都", "キョウト", "*", "*", "r1"),
+       ":0\tInvalid word split duplicated reference_id: r1"},
+  };
+  for (const auto& c : cases) {
+    Fixture f(c.csv);
+    ASSERT_FALSE(f.resolution) << c.csv;
+    EXPECT_EQ(f.resolution.error().display(), c.message);
+  }
+}
+
+TEST(ResolverTest, UnknownNormalizedFormsShareOneSynthesizedEntry) {
+  Fixture f(row("とうきょう", "トウキョウ", "東京") + row("トウキョウ", "トウキョウ", "東京", "0") +
+            row("京都", "キョウト", "京都"));
+  ASSERT_TRUE(f.resolution) << f.resolution.error().display();
+  ASSERT_EQ(f.resolution->entries.size(), 4u);
+  const ResolvedEntry& made = f.entry(3);
+  EXPECT_TRUE(made.synthesized());
+  EXPECT_EQ(*made.synthesized_headword, "東京");
+  EXPECT_EQ(made.source, 0u);  // POS and reading of the first entry that named it
+  // After the last lexicon entry: 32 + 32 + 40 + 32 bytes.
+  EXPECT_EQ(made.pointer, (32u + 32 + 40 + 32) / 8);
+  EXPECT_EQ(made.normalized_form, made.pointer);
+  EXPECT_EQ(made.dictionary_form, made.pointer);
+  EXPECT_EQ(f.entry(0).normalized_form, made.pointer);
+  EXPECT_EQ(f.entry(1).normalized_form, made.pointer);
+  EXPECT_EQ(f.entry(2).normalized_form, f.entry(2).pointer);  // its own headword
+}
+
+class FakeSystem : public SystemLexiconIndex {
+ public:
+  size_t entry_count() const override { return 5; }
+  uint32_t word_id_at(size_t n) const override { return static_cast<uint32_t>(100 + n); }
+  std::optional<uint32_t> find_headword(const std::string& headword) const override {
+    return headword == "東京" ? std::optional<uint32_t>(200) : std::nullopt;
+  }
+  std::optional<uint32_t> find_word(const std::string& headword, uint16_t, const std::string&) const override {
+    return headword == "大阪" ? std::optional<uint32_t>(300) : std::nullopt;
+  }
+  std::optional<uint32_t> find_reference(const std::string& id, const std::string&, uint16_t,
+                                         const std::string&) const override {
+    return id == "sys" ? std::optional<uint32_t>(400) : std::nullopt;
+  }
+};
+
+TEST(ResolverTest, UserDictionaryReferencesReachTheSystemDictionary) {
+  FakeSystem system;
+  Fixture f(row("とうきょう", "トウキョウ", "東京", "3/U0/大阪,0,オオサカ/x,0,y,sys"), &system);
+  ASSERT_TRUE(f.resolution) << f.resolution.error().display();
+  EXPECT_EQ(f.entry(0).pointer, 0x10000004u);
+  EXPECT_EQ(f.entry(0).splits_a, (std::vector<uint32_t>{103, 0x10000004u, 300, 400}));
+  EXPECT_EQ(f.entry(0).normalized_form, 200u);
+  Fixture beyond(row("a", "a", "*", "5"), &system);
+  EXPECT_FALSE(beyond.resolution);
+}
+
+}  // namespace
+}  // namespace varezuzad::build
