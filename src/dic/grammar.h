@@ -25,7 +25,8 @@ namespace varezuzad::dic {
 using PosEntry = std::array<std::string, 6>;
 
 // Reads a POS part into owned strings. Errors: BinaryParseError for a missing count or length
-// field, InvalidUtf16InBinary for units past the part or an unpaired surrogate.
+// field, InvalidUtf16InBinary for units past the part or an unpaired surrogate,
+// InvalidDictionaryGrammar for a negative count (never written; a corrupt part).
 Result<std::vector<PosEntry>> parse_pos_table(std::span<const uint8_t> part);
 
 class Grammar {
