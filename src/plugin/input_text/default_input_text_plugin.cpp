@@ -168,13 +168,19 @@ bool DefaultInputTextPlugin::needs_normalization(std::span<const char32_t> chars
 Status DefaultInputTextPlugin::rewrite_impl(const input_text::InputBuffer& buffer,
                                             input_text::EditList& edits) const {
   const std::string_view text = buffer.current();
-  if (!needs_normalization(buffer.chars())) {
+  std::span<const char32_t> chars = buffer.chars();
+  std::vector<char32_t> decoded;  // only when called without the character list filled
+  if (chars.empty() && !text.empty()) {
+    for (size_t pos = 0; pos < text.size();) decoded.push_back(unicode::decode_utf8(text, pos));
+    chars = decoded;
+  }
+  if (!needs_normalization(chars)) {
     matcher_.for_each_match(text, [&](const AhoCorasick::Match& match) {
       edits.replace(match.begin, match.end, std::string_view(replacements_[match.pattern]));
     });
     return {};
   }
-  rewrite_normalizing(text, buffer.chars(), edits);
+  rewrite_normalizing(text, chars, edits);
   return {};
 }
 

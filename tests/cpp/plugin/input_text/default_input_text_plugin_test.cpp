@@ -68,6 +68,16 @@ TEST(DefaultInputTextPluginTest, DefaultNormalization) {
   for (const Case& c : cases) EXPECT_EQ(rewrite(default_plugin(), c.given).text, c.expected) << c.given;
 }
 
+TEST(DefaultInputTextPluginTest, RewriteImplWithoutCharacterList) {
+  InputBuffer buffer;
+  buffer.push_str("ＡｶﾞB");
+  ASSERT_TRUE(buffer.start_build().has_value());
+  ASSERT_TRUE(buffer.chars().empty());
+  ASSERT_TRUE(default_plugin().rewrite_impl(buffer, buffer.edits()).has_value());
+  ASSERT_TRUE(buffer.commit().has_value());
+  EXPECT_EQ(buffer.current(), "aガb");
+}
+
 TEST(DefaultInputTextPluginTest, OffsetsPointBackToGivenText) {
   // ｶﾞ (6 bytes) -> ガ (3 bytes): first byte to the start, the others to the end.
   EXPECT_EQ(rewrite(default_plugin(), "ｶﾞx").m2o, (std::vector<uint32_t>{0, 6, 6, 6, 7}));
