@@ -56,7 +56,7 @@ LexiconSet::Lookup::Lookup(const LexiconSet& set, std::span<const uint8_t> input
       input_(input),
       start_(start),
       next_lexicon_(set.lexicons_.size() - 1),
-      current_(set.lexicons_.back().lookup(input, start)) {}
+      current_(set.lexicons_.back().prefix_lookup(input, start)) {}
 
 Result<bool> LexiconSet::Lookup::next(LexiconMatch& match) {
   while (true) {
@@ -64,7 +64,7 @@ Result<bool> LexiconSet::Lookup::next(LexiconMatch& match) {
     if (found) return true;
     if (next_lexicon_ == 0) return false;
     --next_lexicon_;
-    current_ = set_->lexicons_[next_lexicon_].lookup(input_, start_);
+    current_ = set_->lexicons_[next_lexicon_].prefix_lookup(input_, start_);
   }
 }
 

@@ -63,7 +63,7 @@ class Lexicon {
     uint32_t end_ = 0;
   };
 
-  Lookup lookup(std::span<const uint8_t> input, size_t start) const { return Lookup(*this, input, start); }
+  Lookup prefix_lookup(std::span<const uint8_t> input, size_t start) const { return Lookup(*this, input, start); }
 
   uint32_t dictionary_id() const { return dictionary_id_; }
   void set_dictionary_id(uint32_t id) { dictionary_id_ = id; }

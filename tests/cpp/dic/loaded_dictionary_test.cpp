@@ -44,7 +44,7 @@ TEST(LoadedDictionaryTest, LoadsSystemDictionary) {
     EXPECT_EQ(d->grammar.pos(1)[0], "動詞");
     EXPECT_EQ(d->grammar.connect_cost(1, 1), 3);
     const std::string input = "東京都";
-    auto lookup = d->lexicon.lookup({reinterpret_cast<const uint8_t*>(input.data()), input.size()}, 0);
+    auto lookup = d->lexicon.prefix_lookup({reinterpret_cast<const uint8_t*>(input.data()), input.size()}, 0);
     LexiconMatch match;
     ASSERT_TRUE(lookup.next(match).value());
     EXPECT_EQ(match.word_id, pointers[0]);

@@ -122,7 +122,7 @@ struct LexiconFixture {
 
   std::vector<std::pair<uint32_t, uint32_t>> lookup(const std::string& input, Status* status = nullptr) {
     std::vector<std::pair<uint32_t, uint32_t>> out;
-    auto it = lexicon.lookup(as_bytes(input), 0);
+    auto it = lexicon.prefix_lookup(as_bytes(input), 0);
     LexiconMatch match;
     while (true) {
       auto more = it.next(match);
