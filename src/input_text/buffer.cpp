@@ -67,7 +67,6 @@ Status InputBuffer::commit() {
     edits_.clear();
     return checked;
   }
-  chars_.clear();
   scratch_modified_.clear();
   scratch_m2o_.clear();
   size_t copied_to = 0;
@@ -98,6 +97,7 @@ Status InputBuffer::commit() {
   std::swap(modified_, scratch_modified_);
   std::swap(m2o_, scratch_m2o_);
   edits_.clear();
+  chars_.clear();  // the character list described the text before the commit
   return {};
 }
 
