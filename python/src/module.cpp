@@ -1,5 +1,6 @@
 // The extension module `varezuzad`: multi-phase initialisation with one execution slot that
 // adds the classes and the build functions. Nothing else happens at import.
+#include "build_functions.h"
 #include "module_items.h"
 #include "text_normalizer.h"
 
@@ -18,6 +19,7 @@ namespace {
 // `add_*` function here as they come into existence.
 constexpr AddToModule kModuleItems[] = {
     add_text_normalizer,
+    add_build_functions,
 };
 
 int exec_module(PyObject* module) {

@@ -1,0 +1,234 @@
+// The module functions that build dictionaries: build_system_dic and build_user_dic.
+//
+// Both run the whole build under the GIL on the calling thread. Data sources are converted in
+// one way for every argument: a pathlib.Path is resolved to an absolute path, a str is a path
+// as written, bytes are the content itself.
+#include "build_functions.h"
+
+#include <string>
+
+#include "args.h"
+#include "dic/build/dictionary_builder.h"
+#include "dic/build/output_file.h"
+#include "module_items.h"
+#include "py_errors.h"
+
+namespace varezuzad::py {
+namespace {
+
+using build::DataSource;
+using build::DictionaryBuilder;
+
+// A converted data source; `owner` keeps the bytes of a memory source alive.
+struct Source {
+  DataSource source = DataSource::memory({});
+  PyRef owner;
+  bool is_bytes = false;
+};
+
+// str(value), or nullopt with the exception set.
+std::optional<std::string> str_of(PyObject* value) {
+  PyRef text = PyRef::steal(PyObject_Str(value));
+  if (!text) return std::nullopt;
+  Py_ssize_t size = 0;
+  const char* data = PyUnicode_AsUTF8AndSize(text.get(), &size);
+  if (data == nullptr) {
+    // Lone surrogates: show them escaped rather than failing the error report itself.
+    PyErr_Clear();
+    PyRef escaped = PyRef::steal(PyUnicode_AsEncodedString(text.get(), "utf-8", "backslashreplace"));
+    if (!escaped) return std::nullopt;
+    return std::string(PyBytes_AS_STRING(escaped.get()), static_cast<size_t>(PyBytes_GET_SIZE(escaped.get())));
+  }
+  return std::string(data, static_cast<size_t>(size));
+}
+
+// A str path in the file-system encoding (undecodable names round-trip).
+bool path_text(PyObject* text, std::string& out) {
+  PyRef encoded = PyRef::steal(PyUnicode_EncodeFSDefault(text));
+  if (!encoded) return false;
+  out.assign(PyBytes_AS_STRING(encoded.get()), static_cast<size_t>(PyBytes_GET_SIZE(encoded.get())));
+  return true;
+}
+
+bool convert_source(PyObject* value, Source& out) {
+  PyRef pathlib = PyRef::steal(PyImport_ImportModule("pathlib"));
+  if (!pathlib) return false;
+  PyRef path_class = PyRef::steal(PyObject_GetAttrString(pathlib.get(), "Path"));
+  if (!path_class) return false;
+  const int is_path = PyObject_IsInstance(value, path_class.get());
+  if (is_path < 0) return false;
+  if (is_path) {
+    PyRef resolved = PyRef::steal(PyObject_CallMethod(value, "resolve", nullptr));
+    if (!resolved) return false;
+    PyRef text = PyRef::steal(PyObject_Str(resolved.get()));
+    if (!text) return false;
+    std::string path;
+    if (!path_text(text.get(), path)) return false;
+    out.source = DataSource::file(std::move(path));
+    return true;
+  }
+  if (PyUnicode_Check(value)) {
+    std::string path;
+    if (!path_text(value, path)) return false;
+    out.source = DataSource::file(std::move(path));
+    return true;
+  }
+  if (PyBytes_Check(value)) {
+    out.owner = PyRef::borrow(value);
+    out.is_bytes = true;
+    out.source = DataSource::memory(
+        std::string_view(PyBytes_AS_STRING(value), static_cast<size_t>(PyBytes_GET_SIZE(value))));
+    return true;
+  }
+  auto value_text = str_of(value);
+  if (!value_text) return false;
+  auto type_text = str_of(reinterpret_cast<PyObject*>(Py_TYPE(value)));
+  if (!type_text) return false;
+  raise_message("data source should be only Path, bytes or str, was " + *value_text + ": " + *type_text);
+  return false;
+}
+
+// Raises VelkariError(str(value) + ": " + the error's text).
+PyObject* raise_for(PyObject* value, const Error& error) {
+  auto text = str_of(value);
+  if (!text) return nullptr;
+  return raise_error(*text, error);
+}
+
+bool check_lex_and_description(PyObject* lex, PyObject* description, std::string_view& description_text) {
+  if (!PyList_Check(lex)) {
+    PyErr_Format(PyExc_TypeError, "argument 'lex' must be list, not %s", Py_TYPE(lex)->tp_name);
+    return false;
+  }
+  if (given(description) && !text_argument(description, "description", description_text)) return false;
+  return true;
+}
+
+PyObject* make_report(const DictionaryBuilder& builder) {
+  const auto& steps = builder.report();
+  PyRef list = PyRef::steal(PyList_New(static_cast<Py_ssize_t>(steps.size())));
+  if (!list) return nullptr;
+  for (size_t i = 0; i < steps.size(); ++i) {
+    const auto& step = steps[i];
+    const auto whole = std::chrono::floor<std::chrono::seconds>(step.duration);
+    const double seconds =
+        static_cast<double>(whole.count()) + static_cast<double>((step.duration - whole).count()) / 1e9;
+    PyRef name = PyRef::steal(PyUnicode_DecodeUTF8(step.name.data(), static_cast<Py_ssize_t>(step.name.size()),
+                                                   "replace"));
+    if (!name) return nullptr;
+    PyObject* tuple = Py_BuildValue("(OKd)", name.get(), static_cast<unsigned long long>(step.size), seconds);
+    if (tuple == nullptr) return nullptr;
+    PyList_SET_ITEM(list.get(), static_cast<Py_ssize_t>(i), tuple);
+  }
+  return list.release();
+}
+
+// Reads every element of `lex` into the builder; false with an exception set on failure.
+bool read_lexicons(DictionaryBuilder& builder, PyObject* lex) {
+  for (Py_ssize_t i = 0; i < PyList_GET_SIZE(lex); ++i) {
+    PyRef element = PyRef::borrow(PyList_GET_ITEM(lex, i));
+    Source source;
+    if (!convert_source(element.get(), source)) return false;
+    auto rows = builder.read_lexicon(source.source);
+    if (!rows) {
+      raise_for(element.get(), rows.error());
+      return false;
+    }
+  }
+  return true;
+}
+
+// Output, resolution, writing and the report: shared by both builds.
+PyObject* finish_build(DictionaryBuilder& builder, PyObject* output) {
+  Source target;
+  if (!convert_source(output, target)) return nullptr;
+  if (target.is_bytes) return raise_message("can't use bytes for output");
+  auto file = build::OutputFile::create(target.source.path);
+  if (!file) return raise_error(file.error());
+  auto resolved = builder.resolve();
+  if (!resolved) return raise_error(resolved.error());
+  auto compiled = builder.compile([&file](std::string_view bytes) { return file->write(bytes); });
+  if (!compiled) return raise_error(compiled.error());
+  auto committed = file->commit();
+  if (!committed) return raise_error(committed.error());
+  return make_report(builder);
+}
+
+constexpr const char* kSystemNames[] = {"matrix", "lex", "output", "description"};
+constexpr Signature kSystemSignature{"build_system_dic", kSystemNames, 3};
+
+PyObject* build_system_dic(PyObject*, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
+  PyObject* bound[4];
+  if (!bind_arguments(kSystemSignature, args, nargs, kwnames, bound)) return nullptr;
+  PyObject* matrix = bound[0];
+  PyObject* lex = bound[1];
+  std::string_view description;
+  if (!check_lex_and_description(lex, bound[3], description)) return nullptr;
+
+  DictionaryBuilder builder = DictionaryBuilder::system_builder();
+  if (given(bound[3])) builder.set_description(std::string(description));
+
+  Source matrix_source;
+  if (!convert_source(matrix, matrix_source)) return nullptr;
+  if (auto read = builder.read_conn(matrix_source.source); !read) return raise_for(matrix, read.error());
+  if (!read_lexicons(builder, lex)) return nullptr;
+  return finish_build(builder, bound[2]);
+}
+
+constexpr const char* kUserNames[] = {"system", "lex", "output", "description"};
+constexpr Signature kUserSignature{"build_user_dic", kUserNames, 3};
+
+PyObject* build_user_dic(PyObject*, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
+  PyObject* bound[4];
+  if (!bind_arguments(kUserSignature, args, nargs, kwnames, bound)) return nullptr;
+  std::string_view description;
+  if (!check_lex_and_description(bound[1], bound[3], description)) return nullptr;
+  Source system;
+  if (!convert_source(bound[0], system)) return nullptr;
+  if (system.is_bytes) return raise_message("can't load system dictionary from bytes, pass path to the file");
+  return raise_message("user dictionary building is not available yet in this version of varezuzad");
+}
+
+PyMethodDef build_methods[] = {
+    {"build_system_dic", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(build_system_dic)),
+     METH_FASTCALL | METH_KEYWORDS,
+     "build_system_dic(matrix, lex, output, description=None) -> list[tuple[str, int, float]]\n"
+     "--\n"
+     "\n"
+     "Build system dictionary from matrix and lexicons.\n"
+     "\n"
+     ":param matrix: Path to the matrix file.\n"
+     ":param lex: List of paths to lexicon files.\n"
+     ":param output: Path to output built dictionary.\n"
+     ":param description: A description text to embed in the dictionary.\n"
+     ":return: A build report, list of (part, size, time).\n"
+     "\n"
+     ":type matrix: pathlib.Path | str | bytes\n"
+     ":type lex: list[pathlib.Path | str | bytes]\n"
+     ":type output: pathlib.Path | str\n"
+     ":type description: str\n"},
+    {"build_user_dic", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(build_user_dic)),
+     METH_FASTCALL | METH_KEYWORDS,
+     "build_user_dic(system, lex, output, description=None) -> list[tuple[str, int, float]]\n"
+     "--\n"
+     "\n"
+     "Build user dictionary from lexicons based on the given system dictionary.\n"
+     "\n"
+     ":param system: Path to the system dictionary.\n"
+     ":param lex: List of paths to lexicon files.\n"
+     ":param output: Path to output built dictionary.\n"
+     ":param description: A description text to embed in the dictionary.\n"
+     ":return: A build report, list of (part, size, time).\n"
+     "\n"
+     ":type system: pathlib.Path | str\n"
+     ":type lex: list[pathlib.Path | str | bytes]\n"
+     ":type output: pathlib.Path | str\n"
+     ":type description: str\n"},
+    {nullptr, nullptr, 0, nullptr},
+};
+
+}  // namespace
+
+int add_build_functions(PyObject* module) { return PyModule_AddFunctions(module, build_methods); }
+
+}  // namespace varezuzad::py
