@@ -1,0 +1,137 @@
+#include "analysis/lattice.h"
+
+#include <algorithm>
+
+#include "dic/grammar.h"
+#include "dic/lexicon_set.h"
+#include "input_text/buffer.h"
+
+namespace varezuzad::analysis {
+namespace {
+
+constexpr size_t kInitialPositionCapacity = 16;
+
+// Costs are summed in 32-bit signed arithmetic that wraps on overflow.
+int32_t wrapping_add(int32_t a, int32_t b) {
+  return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
+}
+
+}  // namespace
+
+void write_word_id(std::ostream& out, uint32_t word_id) {
+  const int64_t dictionary_id = word_id >= Node::kOovWordIdBase ? -1 : int64_t{word_id >> 28};
+  out << '(' << dictionary_id << ", " << (word_id & 0x0FFFFFFF) << ')';
+}
+
+void Lattice::reset(size_t n) {
+  const size_t count = n + 1;
+  for (size_t i = 0; i < std::min(count, ends_.size()); ++i) {
+    ends_[i].clear();
+    nodes_[i].clear();
+    prev_[i].clear();
+  }
+  while (ends_.size() < count) {
+    ends_.emplace_back().reserve(kInitialPositionCapacity);
+    nodes_.emplace_back().reserve(kInitialPositionCapacity);
+    prev_.emplace_back().reserve(kInitialPositionCapacity);
+  }
+  size_ = count;
+  ends_[0].push_back(End{0, 0});
+  eos_connected_ = false;
+  eos_prev_ = {kNoPrev, kNoPrev};
+  eos_total_ = kUnconnected;
+}
+
+void Lattice::insert(const Node& node, const dic::Grammar& grammar) {
+  int32_t best = kUnconnected;
+  uint16_t best_index = kNoPrev;
+  const std::vector<End>& candidates = ends_[node.begin];
+  for (size_t i = 0; i < candidates.size(); ++i) {
+    const End& e = candidates[i];
+    if (e.total == kUnconnected) continue;
+    const int32_t cost = wrapping_add(wrapping_add(e.total, node.cost), grammar.connect_cost(e.right_id, node.left_id));
+    if (cost < best) {
+      best = cost;
+      best_index = static_cast<uint16_t>(i);
+    }
+  }
+  const uint16_t prev_position = best_index == kNoPrev ? kNoPrev : node.begin;
+  ends_[node.end].push_back(End{best, node.right_id});
+  prev_[node.end].push_back(Prev{prev_position, best_index});
+  nodes_[node.end].push_back(node);
+}
+
+Status Lattice::connect_eos(const dic::Grammar& grammar) {
+  const size_t last = size_ - 1;
+  int32_t best = kUnconnected;
+  uint16_t best_index = kNoPrev;
+  // Position 0 holds BOS itself, which is no word: an empty lattice has no path.
+  if (last > 0) {
+    const std::vector<End>& candidates = ends_[last];
+    for (size_t i = 0; i < candidates.size(); ++i) {
+      if (candidates[i].total == kUnconnected) continue;
+      const int32_t cost = wrapping_add(candidates[i].total, grammar.connect_cost(candidates[i].right_id, 0));
+      if (cost < best) {
+        best = cost;
+        best_index = static_cast<uint16_t>(i);
+      }
+    }
+  }
+  if (best_index == kNoPrev) return fail(Error::simple(ErrorKind::EosBosDisconnect));
+  eos_connected_ = true;
+  eos_prev_ = {static_cast<uint16_t>(last), best_index};
+  eos_total_ = best;
+  return {};
+}
+
+void Lattice::fill_top_path(std::vector<NodeRef>& out) const {
+  out.clear();
+  if (!eos_connected_) return;
+  NodeRef at = eos_prev_;
+  while (at.position != 0 && at.position != kNoPrev) {
+    out.push_back(at);
+    const Prev p = prev_[at.position][at.index];
+    at = {p.position, p.index};
+  }
+  std::reverse(out.begin(), out.end());
+}
+
+void Lattice::dump(std::ostream& out, const input_text::InputBuffer& input, const dic::Grammar& grammar,
+                   const dic::LexiconSet& lexicon) const {
+  size_t counter = 0;
+  for (size_t position = size_; position-- > 0;) {
+    for (const Node& node : nodes_[position]) {
+      out << counter++ << ": " << node.begin << ' ' << node.end << ' ';
+      const bool boundary = node.word_id == Node::kBosWordId || node.word_id == Node::kEosWordId;
+      if (boundary) {
+        out << "(null)";
+      } else if (node.is_oov()) {
+        out << input.curr_slice_c(node.begin, node.end);
+      } else {
+        out << input.orig_slice_c(node.begin, node.end);
+      }
+      write_word_id(out, node.word_id);
+      out << ' ';
+      if (boundary) {
+        out << "BOS/EOS";
+      } else {
+        int64_t pos_id = node.is_oov() ? int64_t{node.word_id & 0xFFFF} : -1;
+        if (!node.is_oov()) {
+          auto info = lexicon.word_info(dic::WordId(node.word_id), dic::InfoSubset{dic::InfoSubset::kPosId});
+          if (info) pos_id = info->pos_id;
+        }
+        if (pos_id >= 0 && static_cast<size_t>(pos_id) < grammar.pos_count()) {
+          const dic::PosEntry& pos = grammar.pos(static_cast<uint16_t>(pos_id));
+          for (size_t k = 0; k < pos.size(); ++k) out << (k ? ", " : "") << pos[k];
+        } else {
+          out << "*";
+        }
+      }
+      out << ' ' << node.left_id << ' ' << node.right_id << ' ' << node.cost << ':';
+      for (const End& e : ends_[node.begin]) out << ' ' << grammar.connect_cost(e.right_id, node.left_id);
+      out << '\n';
+    }
+  }
+}
+
+}  // namespace varezuzad::analysis

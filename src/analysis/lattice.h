@@ -1,0 +1,95 @@
+// Lattice: every candidate word of the modified text, stored by end position, with the best
+// predecessor of each node chosen at insertion (forward Viterbi). After the last insertion
+// only the end-of-sentence connection and the backtrack remain.
+//
+// Storage: for each end position 0..n three parallel arrays (ends, nodes, prev) in insertion
+// order. Position 0 holds only the beginning-of-sentence entry. The per-position arrays keep
+// their capacity across `reset`, so a steady stream of texts allocates nothing once grown.
+//
+// Thread-safety: none; owned by one tokenizer state.
+#pragma once
+
+#include <cstdint>
+#include <ostream>
+#include <span>
+#include <vector>
+
+#include "analysis/node.h"
+#include "util/error.h"
+
+namespace varezuzad::dic {
+class Grammar;
+class LexiconSet;
+}  // namespace varezuzad::dic
+namespace varezuzad::input_text {
+class InputBuffer;
+}  // namespace varezuzad::input_text
+
+namespace varezuzad::analysis {
+
+class Lattice {
+ public:
+  // Total cost of a node that no path from BOS reaches.
+  static constexpr int32_t kUnconnected = 0x7fffffff;
+  static constexpr uint16_t kNoPrev = 0xFFFF;
+
+  struct End {
+    int32_t total;     // best path cost from BOS through the node
+    uint16_t right_id;
+  };
+  struct Prev {
+    uint16_t position;  // end position of the predecessor
+    uint16_t index;     // its index at that position
+  };
+  struct NodeRef {
+    uint16_t position;
+    uint16_t index;
+  };
+
+  // Makes n + 1 empty positions and puts BOS (total 0, right id 0) at position 0.
+  void reset(size_t n);
+  size_t positions() const { return size_; }
+
+  bool has_previous(size_t position) const { return !ends_[position].empty(); }
+
+  // Connects `node` to its cheapest predecessor among the entries ending at node.begin (the
+  // earliest wins ties) and appends it at node.end. A node without a connectable predecessor
+  // is stored with total kUnconnected.
+  void insert(const Node& node, const dic::Grammar& grammar);
+
+  // Connects EOS (left id 0, cost 0) to the cheapest node ending at the last position.
+  Status connect_eos(const dic::Grammar& grammar);
+
+  // The best path, BOS and EOS excluded, left to right. Requires a successful connect_eos.
+  void fill_top_path(std::vector<NodeRef>& out) const;
+
+  // --- Accessors ---------------------------------------------------------------------------
+  const Node& node(size_t position, size_t index) const { return nodes_[position][index]; }
+  int32_t total(size_t position, size_t index) const { return ends_[position][index].total; }
+  Prev prev(size_t position, size_t index) const { return prev_[position][index]; }
+  // Nodes ending at `position`, in insertion order (empty for position 0).
+  std::span<const Node> nodes_ending_at(size_t position) const { return nodes_[position]; }
+  std::span<const End> ends_at(size_t position) const { return ends_[position]; }
+  bool eos_connected() const { return eos_connected_; }
+  int32_t eos_total() const { return eos_total_; }
+
+  // Writes the lattice dump: positions from n down to 0, nodes in insertion order, each with
+  // the connection costs from every entry ending at its begin.
+  // Dictionary words show the POS of their entry (read through `lexicon`).
+  void dump(std::ostream& out, const input_text::InputBuffer& input, const dic::Grammar& grammar,
+            const dic::LexiconSet& lexicon) const;
+
+ private:
+  std::vector<std::vector<End>> ends_;
+  std::vector<std::vector<Node>> nodes_;
+  std::vector<std::vector<Prev>> prev_;
+  size_t size_ = 0;
+  bool eos_connected_ = false;
+  NodeRef eos_prev_{kNoPrev, kNoPrev};
+  int32_t eos_total_ = kUnconnected;
+};
+
+// Writes a word id as "(dictionary id, word pointer)", the dictionary id -1 for OOV ids.
+void write_word_id(std::ostream& out, uint32_t word_id);
+
+}  // namespace varezuzad::analysis
