@@ -33,7 +33,8 @@ namespace varezuzad::analysis {
 
 class Lattice;
 
-struct ResultNode {
+class ResultNode {
+ public:
   static constexpr uint16_t kNoConnectionId = 0xFFFF;
   static constexpr int16_t kJoinedCost = 32767;
 

@@ -1,0 +1,32 @@
+// The analysis behind the open-cost pass of a user dictionary: one headword analysed as a
+// whole text in mode C (no splitting) with the dictionary assembled so far.
+//
+// Use with dic::assign_open_costs:
+//   analysis::HeadwordCostAnalyzer analyzer(context);
+//   dic::assign_open_costs(lexicon, [&](std::string_view w) { return analyzer.analyze(w); });
+//
+// Thread-safety: one analyzer per thread (it owns a tokenizer state).
+#pragma once
+
+#include <string_view>
+
+#include "analysis/analysis_context.h"
+#include "analysis/stateful_tokenizer.h"
+#include "dic/lexicon/open_costs.h"
+#include "util/error.h"
+
+namespace varezuzad::analysis {
+
+class HeadwordCostAnalyzer {
+ public:
+  explicit HeadwordCostAnalyzer(AnalysisContext context);
+
+  // internal_cost (total at the last morpheme minus total at the first; 0 for an empty path)
+  // and the number of morphemes of the best path. Analysis errors are returned unchanged.
+  Result<dic::HeadwordAnalysis> analyze(std::string_view headword);
+
+ private:
+  StatefulTokenizer tokenizer_;
+};
+
+}  // namespace varezuzad::analysis

@@ -1,0 +1,223 @@
+#include "analysis/stateful_tokenizer.h"
+
+#include <algorithm>
+#include <array>
+#include <optional>
+#include <iostream>
+
+#include "analysis/split.h"
+
+namespace varezuzad::analysis {
+namespace {
+
+// Start positions walked together in one dictionary, so that their trie reads overlap.
+constexpr size_t kInterleave = 4;
+
+uint64_t length_bit(const Node& node) {
+  const size_t length = node.end > node.begin ? size_t{node.end} - node.begin : 1;
+  return uint64_t{1} << std::min<size_t>(length - 1, 63);
+}
+
+std::span<const uint8_t> bytes_of(std::string_view text) {
+  return {reinterpret_cast<const uint8_t*>(text.data()), text.size()};
+}
+
+}  // namespace
+
+StatefulTokenizer::StatefulTokenizer(AnalysisContext context, bool debug, SplitMode mode)
+    : context_(std::move(context)), debug_(debug), mode_(mode), debug_out_(&std::cout) {}
+
+input_text::InputBuffer& StatefulTokenizer::reset() {
+  input_.reset();
+  top_path_.clear();
+  has_result_ = false;
+  return input_;
+}
+
+void StatefulTokenizer::swap_result(input_text::InputBuffer& input, Path& path) {
+  input_.swap(input);
+  top_path_.swap(path);
+  top_path_.clear();
+  has_result_ = false;
+}
+
+Status StatefulTokenizer::do_tokenize() {
+  top_path_.clear();
+  has_result_ = false;
+  VZ_RETURN_IF_ERROR(input_.start_build());
+  for (const plugin::InputTextPlugin* p : context_.input_text) VZ_RETURN_IF_ERROR(p->rewrite(input_));
+  input_.build(*context_.categories);
+
+  if (input_.current().empty()) {
+    has_result_ = true;
+    return {};
+  }
+  if (debug_) *debug_out_ << "=== Input dump:\n" << input_.current() << "\n";
+
+  const size_t n = input_.char_count();
+  lattice_.reset(n);
+  VZ_RETURN_IF_ERROR(lookup_all(n));
+  VZ_RETURN_IF_ERROR(fill_lattice(n));
+  VZ_RETURN_IF_ERROR(lattice_.connect_eos(*context_.grammar));
+  if (debug_) {
+    *debug_out_ << "=== Lattice dump:\n";
+    lattice_.dump(*debug_out_, input_, *context_.grammar, *context_.lexicon);
+  }
+
+  VZ_RETURN_IF_ERROR(build_path());
+  if (debug_) {
+    *debug_out_ << "=== Before Rewriting:\n";
+    dump_path(*debug_out_);
+  }
+  for (const plugin::PathRewritePlugin* p : context_.path_rewrite) {
+    VZ_ASSIGN_OR_RETURN(top_path_, p->rewrite(input_, std::move(top_path_), lattice_, *context_.lexicon));
+  }
+  VZ_RETURN_IF_ERROR(split_path());
+  if (debug_) {
+    *debug_out_ << "=== After Rewriting:\n";
+    dump_path(*debug_out_);
+    *debug_out_ << "===\n";
+  }
+  has_result_ = true;
+  return {};
+}
+
+Status StatefulTokenizer::lookup_all(size_t n) {
+  if (matches_.size() < n) matches_.resize(n);
+  for (size_t i = 0; i < n; ++i) matches_[i].clear();
+
+  const std::span<const uint8_t> text = bytes_of(input_.current());
+  const std::span<const uint32_t> c2b = input_.c2b();
+  const dic::LexiconSet& set = *context_.lexicon;
+  for (size_t d = set.size(); d-- > 0;) {
+    const dic::Lexicon& lexicon = set.lexicon(d);
+    for (size_t first = 0; first < n; first += kInterleave) {
+      const size_t count = std::min(kInterleave, n - first);
+      // Walks of `count` start positions advanced in turn, one match each, until all are done.
+      std::array<std::optional<dic::Lexicon::Lookup>, kInterleave> walks;
+      for (size_t k = 0; k < count; ++k) walks[k].emplace(lexicon.prefix_lookup(text, c2b[first + k]));
+      size_t active = count;
+      while (active > 0) {
+        for (size_t k = 0; k < count; ++k) {
+          if (!walks[k]) continue;
+          dic::LexiconMatch m;
+          auto more = walks[k]->next(m);
+          if (!more) return fail(std::move(more.error()));
+          if (!*more) {
+            walks[k].reset();
+            --active;
+            continue;
+          }
+          matches_[first + k].push_back(Match{m.end, m.word_id});
+        }
+      }
+    }
+  }
+  return {};
+}
+
+Status StatefulTokenizer::fill_lattice(size_t n) {
+  const size_t text_length = input_.current().size();
+  const dic::LexiconSet& set = *context_.lexicon;
+  const dic::Grammar& grammar = *context_.grammar;
+  for (size_t i = 0; i < n; ++i) {
+    if (!lattice_.has_previous(i)) continue;
+    oov_nodes_.clear();
+    uint64_t other_words = 0;
+    for (const Match& m : matches_[i]) {
+      if (m.end_byte != text_length && !input_.can_bow(m.end_byte)) continue;
+      const dic::WordParam params = set.word_params_unchecked(dic::WordId(m.word_id));
+      Node node;
+      node.word_id = m.word_id;
+      node.begin = static_cast<uint16_t>(i);
+      node.end = static_cast<uint16_t>(input_.byte_to_char(m.end_byte));
+      node.left_id = params.left_id;
+      node.right_id = params.right_id;
+      node.cost = params.cost;
+      oov_nodes_.push_back(node);
+      lattice_.insert(node, grammar);
+      other_words |= length_bit(node);
+    }
+    VZ_RETURN_IF_ERROR(oov_step(i, other_words));
+  }
+  return {};
+}
+
+Status StatefulTokenizer::oov_step(size_t position, uint64_t& other_words) {
+  const dic::Grammar& grammar = *context_.grammar;
+  const uint32_t here = input_.cat_of(position).bits;
+  const bool may_begin = (here & dic::CategoryType::kNoOovBow) == 0 &&
+                         (position == 0 || (input_.cat_of(position - 1).bits & dic::CategoryType::kNoOovEow) == 0);
+  if (may_begin) {
+    for (const plugin::OovProviderPlugin* provider : context_.oov) {
+      const size_t before = oov_nodes_.size();
+      VZ_ASSIGN_OR_RETURN(size_t added, provider->provide_oov(input_, position, other_words, oov_nodes_));
+      (void)added;  // the list itself says what was appended
+      for (size_t k = before; k < oov_nodes_.size(); ++k) {
+        lattice_.insert(oov_nodes_[k], grammar);
+        other_words |= length_bit(oov_nodes_[k]);
+      }
+    }
+  }
+  if (other_words != 0) return {};
+  if (context_.oov.empty()) return fail(Error::simple(ErrorKind::EosBosDisconnect));
+  const size_t before = oov_nodes_.size();
+  VZ_RETURN_IF_ERROR(context_.oov.back()->provide_oov(input_, position, 0, oov_nodes_));
+  if (oov_nodes_.size() == before) return fail(Error::simple(ErrorKind::EosBosDisconnect));
+  for (size_t k = before; k < oov_nodes_.size(); ++k) lattice_.insert(oov_nodes_[k], grammar);
+  return {};
+}
+
+Status StatefulTokenizer::build_path() {
+  lattice_.fill_top_path(refs_);
+  top_path_.clear();
+  top_path_.reserve(refs_.size());
+  for (const Lattice::NodeRef ref : refs_) {
+    const Node& node = lattice_.node(ref.position, ref.index);
+    const int32_t total = lattice_.total(ref.position, ref.index);
+    const auto begin_byte = static_cast<uint16_t>(input_.char_to_byte(node.begin));
+    const auto end_byte = static_cast<uint16_t>(input_.char_to_byte(node.end));
+    if (node.is_oov()) {
+      top_path_.push_back(ResultNode::oov(node, total, begin_byte, end_byte, input_.curr_slice_c(node.begin, node.end)));
+      continue;
+    }
+    VZ_ASSIGN_OR_RETURN(dic::WordInfoData info, context_.lexicon->word_info(dic::WordId(node.word_id), subset_));
+    ResultNode& r = top_path_.emplace_back();
+    r.node = node;
+    r.total_cost = total;
+    r.begin_byte = begin_byte;
+    r.end_byte = end_byte;
+    r.info = std::move(info);
+  }
+  return {};
+}
+
+Status StatefulTokenizer::split_path() {
+  if (mode_ == SplitMode::C) return {};
+  const bool any = std::any_of(top_path_.begin(), top_path_.end(), [&](const ResultNode& r) {
+    return (mode_ == SplitMode::A ? r.info.splits_a : r.info.splits_b).size() >= 2;
+  });
+  if (!any) return {};
+  scratch_path_.clear();
+  for (ResultNode& r : top_path_) {
+    const std::vector<uint32_t>& list = mode_ == SplitMode::A ? r.info.splits_a : r.info.splits_b;
+    if (list.size() < 2) {
+      scratch_path_.push_back(std::move(r));
+      continue;
+    }
+    VZ_RETURN_IF_ERROR(append_split_parts(r, list, *context_.lexicon, subset_, input_, scratch_path_));
+  }
+  top_path_.swap(scratch_path_);
+  scratch_path_.clear();
+  return {};
+}
+
+void StatefulTokenizer::dump_path(std::ostream& out) const {
+  for (size_t i = 0; i < top_path_.size(); ++i) {
+    out << i << ": ";
+    top_path_[i].write(out);
+    out << '\n';
+  }
+}
+
+}  // namespace varezuzad::analysis
