@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 namespace varezuzad::py {
 namespace {
@@ -53,6 +54,29 @@ bool bind_arguments(const Signature& signature, PyObject* const* args, Py_ssize_
     }
   }
   return true;
+}
+
+bool bind_call_arguments(const Signature& signature, PyObject* args, PyObject* kwargs, std::span<PyObject*> out) {
+  const Py_ssize_t nargs = PyTuple_GET_SIZE(args);
+  const Py_ssize_t keyword_count = kwargs == nullptr ? 0 : PyDict_GET_SIZE(kwargs);
+  std::vector<PyObject*> values(static_cast<size_t>(nargs + keyword_count));
+  for (Py_ssize_t i = 0; i < nargs; ++i) values[i] = PyTuple_GET_ITEM(args, i);
+  PyRef kwnames;
+  if (keyword_count != 0) {
+    kwnames = PyRef::steal(PyTuple_New(keyword_count));
+    if (!kwnames) return false;
+    Py_ssize_t pos = 0;
+    Py_ssize_t index = 0;
+    PyObject* key = nullptr;
+    PyObject* value = nullptr;
+    while (PyDict_Next(kwargs, &pos, &key, &value)) {
+      Py_INCREF(key);
+      PyTuple_SET_ITEM(kwnames.get(), index, key);
+      values[nargs + index] = value;
+      ++index;
+    }
+  }
+  return bind_arguments(signature, values.data(), nargs, kwnames.get(), out);
 }
 
 bool text_argument(PyObject* value, const char* name, std::string_view& out) {

@@ -26,6 +26,9 @@ struct Signature {
 bool bind_arguments(const Signature& signature, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames,
                     std::span<PyObject*> out);
 
+// The same for the ordinary (tuple, dict) calling convention of constructors (tp_new).
+bool bind_call_arguments(const Signature& signature, PyObject* args, PyObject* kwargs, std::span<PyObject*> out);
+
 inline bool given(PyObject* value) { return value != nullptr && value != Py_None; }
 
 // A str parameter as UTF-8 (valid while `value` lives).

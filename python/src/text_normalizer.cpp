@@ -66,26 +66,8 @@ PyObject* allocate(PyTypeObject* type, InputTextChain chain) {
 PyObject* normalizer_new(PyTypeObject* type, PyObject* args, PyObject* kwargs) {
   static const char* const kNames[] = {"dictionary"};
   static const Signature kSignature{"TextNormalizer", kNames, 0};
-  // The constructor takes the ordinary calling convention; bind through the fast path.
-  std::vector<PyObject*> values;
-  const Py_ssize_t nargs = PyTuple_GET_SIZE(args);
-  for (Py_ssize_t i = 0; i < nargs; ++i) values.push_back(PyTuple_GET_ITEM(args, i));
-  PyRef kwnames;
-  if (kwargs != nullptr && PyDict_GET_SIZE(kwargs) != 0) {
-    kwnames = PyRef::steal(PyTuple_New(PyDict_GET_SIZE(kwargs)));
-    if (!kwnames) return nullptr;
-    Py_ssize_t pos = 0;
-    Py_ssize_t index = 0;
-    PyObject* key = nullptr;
-    PyObject* value = nullptr;
-    while (PyDict_Next(kwargs, &pos, &key, &value)) {
-      Py_INCREF(key);
-      PyTuple_SET_ITEM(kwnames.get(), index++, key);
-      values.push_back(value);
-    }
-  }
   PyObject* bound[1];
-  if (!bind_arguments(kSignature, values.data(), nargs, kwnames.get(), bound)) return nullptr;
+  if (!bind_call_arguments(kSignature, args, kwargs, bound)) return nullptr;
 
   InputTextChain chain;
   if (given(bound[0])) {
