@@ -31,7 +31,7 @@ import re
 import sys
 import tempfile
 import unicodedata
-from typing import Callable, Dict, Iterator, List, Mapping, Optional, Sequence, Tuple
+from typing import Dict, Iterator, List, Mapping, Optional, Sequence, Tuple
 
 from .errors import VelkariError
 
