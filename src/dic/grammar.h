@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "dic/character_category.h"
 #include "dic/connection_matrix.h"
 #include "util/error.h"
 
@@ -55,13 +56,15 @@ class Grammar {
     return matrix_ && matrix_->set_connect_cost(right_id, left_id, cost);
   }
 
-  // The character categories (every code point {DEFAULT} until the assembly installs the table
-  // read from the character definition file) belong here too, so that plugins read them through
-  // the grammar; they are added with the character-category unit.
+  // The character categories: every code point {DEFAULT} until the assembly installs the table
+  // read from the character definition file (before plugins are set up, so they see it).
+  const CharacterCategory& character_categories() const { return character_categories_; }
+  void set_character_categories(CharacterCategory categories) { character_categories_ = std::move(categories); }
 
  private:
   std::vector<PosEntry> pos_list_;
   std::optional<ConnectionMatrix> matrix_;
+  CharacterCategory character_categories_;
 };
 
 }  // namespace varezuzad::dic

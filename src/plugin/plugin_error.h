@@ -1,6 +1,6 @@
 // The nested kinds of ErrorKind::PluginError. The core error displays only "Plugin error";
 // the kind, its message and (for InvalidDataFormatWithLine) the line index stay in the error
-// for inspection: subkind(), text() and number().
+// for inspection: subkind(), text() and number() (text2() holds the loader error of DynamicLoad).
 #pragma once
 
 #include <string>
@@ -20,6 +20,12 @@ enum class PluginErrorKind {
 
 inline Error plugin_error(PluginErrorKind kind, std::string message, int64_t line = -1) {
   return Error::nested(ErrorKind::PluginError, static_cast<int>(kind), std::move(message), line);
+}
+
+// DynamicLoad: `message` in text(), the loader's own error description in text2().
+inline Error dynamic_load_error(std::string message, std::string loader_error) {
+  return Error::nested_with_detail(ErrorKind::PluginError, static_cast<int>(PluginErrorKind::DynamicLoad),
+                                   std::move(message), std::move(loader_error));
 }
 
 // SettingsDecode for `member` of the settings record `record` ("PluginSettings" for most

@@ -31,6 +31,25 @@ Error Error::nested(ErrorKind kind, int subkind, std::string nested_text, int64_
   return e;
 }
 
+Error Error::nested_with_detail(ErrorKind kind, int subkind, std::string nested_text, std::string detail) {
+  Error e(kind);
+  e.subkind_ = subkind;
+  e.text_ = std::move(nested_text);
+  e.text2_ = std::move(detail);
+  return e;
+}
+
+Error Error::detached() const {
+  Error copy(kind_);
+  copy.subkind_ = subkind_;
+  copy.text_.assign(text_.data(), text_.size());
+  copy.text2_.assign(text2_.data(), text2_.size());
+  copy.number_ = number_;
+  copy.number2_ = number2_;
+  if (cause_) copy.cause_ = std::make_shared<const Error>(cause_->detached());
+  return copy;
+}
+
 Error Error::invalid_data_format(std::string message, int64_t line) {
   Error e(ErrorKind::InvalidDataFormat);
   e.text_ = std::move(message);

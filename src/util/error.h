@@ -62,6 +62,8 @@ class Error {
   // Kinds that carry a nested kind of another subsystem. `nested_text` is the nested kind's
   // display text; `message`/`line` keep extra data for inspection (PluginError).
   static Error nested(ErrorKind kind, int subkind, std::string nested_text, int64_t line = -1);
+  // A nested kind with a second text kept in text2() (PluginError DynamicLoad: the loader's error).
+  static Error nested_with_detail(ErrorKind kind, int subkind, std::string nested_text, std::string detail);
   static Error invalid_data_format(std::string message, int64_t line);
   static Error invalid_word_id(uint32_t dictionary_id, uint32_t word_pointer);
   // InvalidWordId from a packed 32-bit word id: dictionary id = bits 28-31, shown as -1 for
@@ -79,6 +81,9 @@ class Error {
   // Attaches context: an Io error gets its context replaced, any other error is wrapped
   // into ErrWithContext(context, this).
   Error with_context(std::string context) &&;
+  // A copy whose whole cause chain is allocated anew by this library, so it stays valid after
+  // a plugin library that created the original has been unloaded.
+  Error detached() const;
 
   // --- Inspection ------------------------------------------------------------------------
   ErrorKind kind() const { return kind_; }
