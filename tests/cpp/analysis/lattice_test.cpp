@@ -1,0 +1,111 @@
+#include "analysis/lattice.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "analysis/analysis_fixture.h"
+
+namespace varezuzad::analysis {
+namespace {
+
+using testing::TestDictionary;
+
+Node node(uint16_t begin, uint16_t end, int16_t cost, uint16_t left = 1, uint16_t right = 1, uint32_t word = 0xF0000000) {
+  return Node{word, begin, end, left, right, cost};
+}
+
+// Connection costs (right id of the left word, left id of the right word): BOS/EOS id 0.
+std::shared_ptr<TestDictionary> grammar_dic() {
+  return TestDictionary::build(testing::row("あ", 1, 1, 0), "3 3\n0 1 10\n1 0 20\n0 2 32767\n2 0 0\n1 1 5\n2 1 5\n");
+}
+
+TEST(LatticeTest, OneNodePathCostsWordPlusBothConnections) {
+  auto d = grammar_dic();
+  Lattice l;
+  l.reset(1);
+  l.insert(node(0, 1, 100), d->grammar);
+  ASSERT_TRUE(l.connect_eos(d->grammar));
+  EXPECT_EQ(l.total(1, 0), 110);
+  EXPECT_EQ(l.eos_total(), 130);
+  std::vector<Lattice::NodeRef> path;
+  l.fill_top_path(path);
+  ASSERT_EQ(path.size(), 1u);
+  EXPECT_EQ(path[0].position, 1);
+  EXPECT_EQ(path[0].index, 0);
+}
+
+TEST(LatticeTest, EqualTotalsKeepTheEarlierPredecessorAndEosChoice) {
+  auto d = grammar_dic();
+  Lattice l;
+  l.reset(2);
+  l.insert(node(0, 1, 0, 1, 1), d->grammar);  // total 10
+  l.insert(node(0, 1, 5, 1, 2), d->grammar);  // total 15 -> 5 more to connect on, but 1->1 costs 5 too
+  l.insert(node(0, 1, 0, 1, 1), d->grammar);  // total 10, same as the first
+  l.insert(node(1, 2, 0, 1, 0), d->grammar);  // from index 0: 10+5; index 1: 15+5; index 2: 10+5
+  EXPECT_EQ(l.prev(2, 0).position, 1);
+  EXPECT_EQ(l.prev(2, 0).index, 0);
+  EXPECT_EQ(l.total(2, 0), 15);
+  l.insert(node(1, 2, 0, 1, 0), d->grammar);  // the same total at the end: EOS takes the first
+  ASSERT_TRUE(l.connect_eos(d->grammar));
+  std::vector<Lattice::NodeRef> path;
+  l.fill_top_path(path);
+  ASSERT_EQ(path.size(), 2u);
+  EXPECT_EQ(path[1].index, 0);
+  EXPECT_EQ(path[0].index, 0);
+}
+
+TEST(LatticeTest, ExpensiveConnectionStillConnectsButMissingPredecessorDoesNot) {
+  auto d = grammar_dic();
+  Lattice l;
+  l.reset(3);
+  l.insert(node(0, 1, 0, 2, 2), d->grammar);  // BOS -> left 2 costs 32767: still connected
+  EXPECT_EQ(l.total(1, 0), 32767);
+  l.insert(node(2, 3, 0), d->grammar);  // nothing ends at 2
+  EXPECT_EQ(l.total(3, 0), Lattice::kUnconnected);
+  EXPECT_EQ(l.prev(3, 0).position, Lattice::kNoPrev);
+  EXPECT_EQ(l.prev(3, 0).index, Lattice::kNoPrev);
+  // A node after the unconnected one stays unconnected too.
+  l.reset(4);
+  l.insert(node(2, 3, 0), d->grammar);
+  l.insert(node(3, 4, 0), d->grammar);
+  EXPECT_EQ(l.total(4, 0), Lattice::kUnconnected);
+  auto eos = l.connect_eos(d->grammar);
+  ASSERT_FALSE(eos);
+  EXPECT_EQ(eos.error().kind(), ErrorKind::EosBosDisconnect);
+}
+
+TEST(LatticeTest, ResetForgetsThePreviousTextAndEmptyTextHasNoPath) {
+  auto d = grammar_dic();
+  Lattice l;
+  l.reset(40);
+  for (uint16_t i = 0; i < 40; ++i) l.insert(node(i, i + 1, 1), d->grammar);
+  ASSERT_TRUE(l.connect_eos(d->grammar));
+  l.reset(2);
+  EXPECT_TRUE(l.has_previous(0));
+  EXPECT_FALSE(l.has_previous(1));
+  EXPECT_TRUE(l.nodes_ending_at(2).empty());
+  EXPECT_FALSE(l.eos_connected());
+  l.reset(0);
+  EXPECT_FALSE(l.connect_eos(d->grammar));
+}
+
+TEST(LatticeTest, DumpListsNodesFromTheLastPositionWithTheirConnections) {
+  auto d = grammar_dic();
+  input_text::InputBuffer input;
+  input.push_str("あい");
+  ASSERT_TRUE(input.start_build());
+  input.build(d->categories);
+  Lattice l;
+  l.reset(2);
+  l.insert(node(0, 1, 7, 1, 1), d->grammar);
+  l.insert(node(1, 2, 8, 1, 1), d->grammar);
+  std::ostringstream out;
+  l.dump(out, input, d->grammar, *d->lexicon);
+  EXPECT_EQ(out.str(),
+            "0: 1 2 い(-1, 0) 名詞, 一般, *, *, *, * 1 1 8: 5\n"
+            "1: 0 1 あ(-1, 0) 名詞, 一般, *, *, *, * 1 1 7: 10\n");
+}
+
+}  // namespace
+}  // namespace varezuzad::analysis
