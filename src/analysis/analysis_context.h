@@ -12,6 +12,7 @@
 #include <memory>
 #include <vector>
 
+#include "dic/assembled_dictionary.h"
 #include "dic/character_category.h"
 #include "dic/grammar.h"
 #include "dic/lexicon_set.h"
@@ -30,6 +31,11 @@ struct AnalysisContext {
   std::vector<const plugin::PathRewritePlugin*> path_rewrite;
   // Keeps the pointed-to dictionary alive (may be null when the caller guarantees it).
   std::shared_ptr<const void> owner;
+
+  // A context over an assembled dictionary, keeping it alive.
+  static AnalysisContext of(std::shared_ptr<const dic::AssembledDictionary> dictionary);
+  // The same without ownership: the caller keeps `dictionary` alive (used during assembly).
+  static AnalysisContext borrowing(const dic::AssembledDictionary& dictionary);
 };
 
 }  // namespace varezuzad::analysis

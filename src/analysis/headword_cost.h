@@ -1,9 +1,8 @@
 // The analysis behind the open-cost pass of a user dictionary: one headword analysed as a
 // whole text in mode C (no splitting) with the dictionary assembled so far.
 //
-// Use with dic::assign_open_costs:
-//   analysis::HeadwordCostAnalyzer analyzer(context);
-//   dic::assign_open_costs(lexicon, [&](std::string_view w) { return analyzer.analyze(w); });
+// `analyze_headword` is the function dictionary assembly takes for its open-cost pass:
+//   dic::assemble(config, analysis::analyze_headword)
 //
 // Thread-safety: one analyzer per thread (it owns a tokenizer state).
 #pragma once
@@ -17,6 +16,10 @@
 
 namespace varezuzad::analysis {
 
+// One analysis of `headword` with the dictionary as assembled so far.
+Result<dic::HeadwordAnalysis> analyze_headword(const dic::AssembledDictionary& dictionary, std::string_view headword);
+
+// The same over any context, reusing one tokenizer state across headwords.
 class HeadwordCostAnalyzer {
  public:
   explicit HeadwordCostAnalyzer(AnalysisContext context);
