@@ -158,7 +158,7 @@ Status DictionaryBuilder::compile(const ByteWriter& writer) {
     needed.insert(raw[entry.source].reading_form);
   }
   StringStore strings;
-  if (auto laid_out = strings.layout(needed); !laid_out) return fail(laid_out.error().at("<string store>", 0));
+  if (auto laid_out = strings.layout(std::move(needed)); !laid_out) return fail(laid_out.error().at("<string store>", 0));
 
   {
     auto started = begin_part("word_id table");

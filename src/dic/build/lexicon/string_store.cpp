@@ -44,19 +44,22 @@ CauseResult<uint32_t> StringStore::encode_pointer(StringPlacement placement) {
   return ((b + 19) << 27) | ((x - scale) << (28 - b)) | (offset >> (b - 1));
 }
 
-CauseResult<void> StringStore::layout(const std::unordered_set<std::string>& needed) {
+CauseResult<void> StringStore::layout(std::unordered_set<std::string> needed) {
+  texts_ = std::move(needed);
   units_.clear();
-  placements_.clear();
-  placements_.emplace("", StringPlacement{0, 0});
+  slots_.clear();
+  slots_.reserve(texts_.size() + 1);
+  for (const std::string& text : texts_) slots_.emplace(text, Slot{});
+  slots_[std::string_view()] = Slot{true, {0, 0}};
 
   struct Item {
     const std::string* text;
     uint32_t length;
   };
   std::vector<Item> order;
-  order.reserve(needed.size());
+  order.reserve(texts_.size());
   uint32_t longest = 0;
-  for (const std::string& text : needed) {
+  for (const std::string& text : texts_) {
     const auto length = static_cast<uint32_t>(unicode::utf16_length(text));
     order.push_back({&text, length});
     longest = std::max(longest, length);
@@ -65,6 +68,15 @@ CauseResult<void> StringStore::layout(const std::unordered_set<std::string>& nee
     if (a.length != b.length) return a.length > b.length;
     return *a.text < *b.text;
   });
+  // A bit per hash value of the needed texts: most sub-texts are not needed, and this
+  // answers that without touching the (much larger) slot table.
+  constexpr size_t kFilterBits = size_t{1} << 23;
+  std::vector<uint64_t> filter(kFilterBits / 64, 0);
+  const std::hash<std::string_view> hash;
+  for (const std::string& text : texts_) {
+    const size_t bit = hash(text) & (kFilterBits - 1);
+    filter[bit / 64] |= uint64_t{1} << (bit % 64);
+  }
   // Lengths that some needed text has: sub-texts of other lengths cannot be needed.
   std::vector<bool> needed_length(static_cast<size_t>(longest) + 1, false);
   for (const Item& item : order) needed_length[item.length] = true;
@@ -78,7 +90,8 @@ CauseResult<void> StringStore::layout(const std::unordered_set<std::string>& nee
 
   for (const Item& item : order) {
     const std::string& text = *item.text;
-    if (placements_.find(std::string_view(text)) != placements_.end()) continue;
+    Slot& slot = slots_.find(text)->second;
+    if (slot.placed) continue;
     const uint32_t length = item.length;
     const uint32_t alignment = alignment_of(length);
 
@@ -118,7 +131,7 @@ CauseResult<void> StringStore::layout(const std::unordered_set<std::string>& nee
     text_units = unicode::utf8_to_utf16(text);
     if (units_.size() < static_cast<size_t>(start) + length) units_.resize(static_cast<size_t>(start) + length, 0);
     std::copy(text_units.begin(), text_units.end(), units_.begin() + start);
-    placements_.emplace(text, StringPlacement{start, length});
+    slot = Slot{true, {start, length}};
 
     // Needed texts inside this one share its units when their pointer can address them.
     byte_at.clear();
@@ -140,12 +153,13 @@ CauseResult<void> StringStore::layout(const std::unordered_set<std::string>& nee
         if (sub_length >= length || sub_length > longest) break;
         if (!needed_length[sub_length]) continue;
         const std::string_view sub = std::string_view(text).substr(byte_at[i], byte_at[j] - byte_at[i]);
-        if (placements_.find(sub) != placements_.end()) continue;
-        std::string key(sub);
-        if (!needed.contains(key)) continue;
+        const size_t bit = hash(sub) & (kFilterBits - 1);
+        if ((filter[bit / 64] & (uint64_t{1} << (bit % 64))) == 0) continue;
+        auto found = slots_.find(sub);
+        if (found == slots_.end() || found->second.placed) continue;
         const uint32_t offset = start + unit_at[i];
         if (sub_length <= kMaxShortLength || offset % alignment_of(sub_length) == 0) {
-          placements_.emplace(std::move(key), StringPlacement{offset, sub_length});
+          found->second = Slot{true, {offset, sub_length}};
         }
       }
     }
@@ -154,8 +168,8 @@ CauseResult<void> StringStore::layout(const std::unordered_set<std::string>& nee
 }
 
 const StringPlacement* StringStore::placement(std::string_view text) const {
-  auto found = placements_.find(text);
-  return found == placements_.end() ? nullptr : &found->second;
+  auto found = slots_.find(text);
+  return found == slots_.end() || !found->second.placed ? nullptr : &found->second.placement;
 }
 
 }  // namespace varezuzad::build

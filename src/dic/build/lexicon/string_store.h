@@ -30,9 +30,9 @@ class StringStore {
   // the length or offset cannot be encoded.
   static CauseResult<uint32_t> encode_pointer(StringPlacement placement);
 
-  // Places every text of `needed` (UTF-8, valid). Fails with InvalidStringPointer for a text
-  // longer than 4114 units.
-  CauseResult<void> layout(const std::unordered_set<std::string>& needed);
+  // Places every text of `needed` (UTF-8, valid), which the store keeps. Fails with
+  // InvalidStringPointer for a text longer than 4114 units.
+  CauseResult<void> layout(std::unordered_set<std::string> needed);
 
   // Placement of a laid-out text; nullptr when it was never laid out.
   const StringPlacement* placement(std::string_view text) const;
@@ -40,12 +40,14 @@ class StringStore {
   const std::u16string& units() const { return units_; }
 
  private:
-  struct Hash {
-    using is_transparent = void;
-    size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+  struct Slot {
+    bool placed = false;
+    StringPlacement placement{0, 0};
   };
+  std::unordered_set<std::string> texts_;
   std::u16string units_;
-  std::unordered_map<std::string, StringPlacement, Hash, std::equal_to<>> placements_;
+  // Every needed text (views into texts_) and, once placed, where it lives.
+  std::unordered_map<std::string_view, Slot> slots_;
 };
 
 }  // namespace varezuzad::build
