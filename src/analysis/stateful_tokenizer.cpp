@@ -153,6 +153,7 @@ Status StatefulTokenizer::oov_step(size_t position, uint64_t& other_words) {
       const size_t before = oov_nodes_.size();
       VZ_ASSIGN_OR_RETURN(size_t added, provider->provide_oov(input_, position, other_words, oov_nodes_));
       (void)added;  // the list itself says what was appended
+      VZ_RETURN_IF_ERROR(check_provided(before));
       for (size_t k = before; k < oov_nodes_.size(); ++k) {
         lattice_.insert(oov_nodes_[k], grammar);
         other_words |= length_bit(oov_nodes_[k]);
@@ -164,7 +165,18 @@ Status StatefulTokenizer::oov_step(size_t position, uint64_t& other_words) {
   const size_t before = oov_nodes_.size();
   VZ_RETURN_IF_ERROR(context_.oov.back()->provide_oov(input_, position, 0, oov_nodes_));
   if (oov_nodes_.size() == before) return fail(Error::simple(ErrorKind::EosBosDisconnect));
+  VZ_RETURN_IF_ERROR(check_provided(before));
   for (size_t k = before; k < oov_nodes_.size(); ++k) lattice_.insert(oov_nodes_[k], grammar);
+  return {};
+}
+
+// A provider's node must lie inside the text: the lattice indexes its positions by it.
+Status StatefulTokenizer::check_provided(size_t from) const {
+  const size_t n = input_.char_count();
+  for (size_t k = from; k < oov_nodes_.size(); ++k) {
+    const Node& node = oov_nodes_[k];
+    if (node.begin > node.end || node.end > n) return fail(Error::invalid_range(node.begin, node.end));
+  }
   return {};
 }
 

@@ -63,6 +63,7 @@ class StatefulTokenizer {
   Status lookup_all(size_t n);
   Status fill_lattice(size_t n);
   Status oov_step(size_t position, uint64_t& other_words);
+  Status check_provided(size_t from) const;
   Status build_path();
   Status split_path();
   void dump_path(std::ostream& out) const;
