@@ -8,12 +8,24 @@
 
 namespace varezuzad::build {
 
-DictionaryBuilder DictionaryBuilder::system_builder() {
-  DictionaryBuilder builder;
+DictionaryBuilder::DictionaryBuilder() {
   const auto now = std::chrono::system_clock::now().time_since_epoch();
   const auto seconds = std::chrono::floor<std::chrono::seconds>(now);
-  builder.compile_seconds_ = seconds.count();
-  builder.compile_nanoseconds_ = static_cast<uint32_t>(std::chrono::nanoseconds(now - seconds).count());
+  compile_seconds_ = seconds.count();
+  compile_nanoseconds_ = static_cast<uint32_t>(std::chrono::nanoseconds(now - seconds).count());
+}
+
+DictionaryBuilder DictionaryBuilder::system_builder() { return DictionaryBuilder(); }
+
+DictionaryBuilder DictionaryBuilder::user_builder(SystemDictionary system) {
+  DictionaryBuilder builder;
+  builder.user_ = true;
+  builder.dictionary_bits_ = 0x10000000u;
+  for (const dic::PosEntry& pos : system.pos_list) builder.collector_.pos_table.push_inherited(pos);
+  builder.inherited_pos_ = system.pos_list.size();
+  builder.limits_ = RowLimits{system.left_size, system.right_size};
+  builder.reference_ = system.signature.empty() ? "system.dic" : system.signature;
+  builder.system_ = std::make_shared<const SystemDictionary>(std::move(system));
   return builder;
 }
 
@@ -26,6 +38,7 @@ void DictionaryBuilder::record(std::string name, uint64_t size, std::chrono::ste
 }
 
 Status DictionaryBuilder::read_conn(const DataSource& source) {
+  if (user_) return fail(state_error("read_conn() is not available for a user dictionary: it uses the system's matrix"));
   if (stage_ != Stage::New) return fail(state_error("read_conn() must be called before reading lexicon or resolving"));
   const auto started = std::chrono::steady_clock::now();
   std::string file;
@@ -55,7 +68,11 @@ Result<uint64_t> DictionaryBuilder::resolve() {
   if (stage_ == Stage::New) return fail(state_error("resolve() must be called after reading lexicon"));
   if (stage_ == Stage::Resolved) return fail(state_error("resolve() cannot be called more than once"));
   const auto started = std::chrono::steady_clock::now();
-  VZ_ASSIGN_OR_RETURN(Resolution resolution, resolve_entries(collector_, dictionary_bits_, system_));
+  std::unique_ptr<SystemIndex> system_index;
+  if (system_) {
+    VZ_ASSIGN_OR_RETURN(system_index, SystemIndex::build(*system_));
+  }
+  VZ_ASSIGN_OR_RETURN(Resolution resolution, resolve_entries(collector_, dictionary_bits_, system_index.get()));
   resolution_ = std::move(resolution);
   stage_ = Stage::Resolved;
   record("resolve", resolution_.references, started);

@@ -19,6 +19,7 @@
 #include "dic/build/data_source.h"
 #include "dic/build/lexicon/lexicon_reader.h"
 #include "dic/build/lexicon/resolver.h"
+#include "dic/build/lexicon/system_index.h"
 #include "util/error.h"
 
 namespace varezuzad::build {
@@ -39,6 +40,10 @@ class DictionaryBuilder {
   // A builder of a system dictionary: empty POS table, no matrix yet (row checks use the
   // bound 32767 until one is read).
   static DictionaryBuilder system_builder();
+  // A builder of a user dictionary extending `system`: its POS table starts with the system's
+  // parts of speech, its rows are bounded by the system's matrix sizes, and its references
+  // may name system words. It has no matrix of its own.
+  static DictionaryBuilder user_builder(SystemDictionary system);
 
   void set_description(std::string description) { description_ = std::move(description); }
   // Seconds and nanoseconds since the Unix epoch written as the build time (default: when
@@ -69,7 +74,7 @@ class DictionaryBuilder {
   static std::string make_signature(int64_t compile_seconds, std::string_view description);
 
  private:
-  DictionaryBuilder() = default;
+  DictionaryBuilder();
   Error state_error(std::string_view text) const;
   void record(std::string name, uint64_t size, std::chrono::steady_clock::time_point started);
 
@@ -81,7 +86,7 @@ class DictionaryBuilder {
   ConnMatrixData matrix_;
   RowLimits limits_;
   Resolution resolution_;
-  const SystemLexiconIndex* system_ = nullptr;
+  std::shared_ptr<const SystemDictionary> system_;  // user builders only
   std::string description_;
   std::string signature_;
   std::string reference_;
