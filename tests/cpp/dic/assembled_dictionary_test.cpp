@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "analysis/headword_cost.h"
 #include "dic/dictionary_fixture.h"
 #include "dic/word_id.h"
 
@@ -51,12 +52,12 @@ class AssembleTest : public ::testing::Test {
   // A user dictionary with its own POS and one word of cost `cost`. Its POS ids continue the
   // system's: its first POS is stored as id 1 (the system has one).
   std::string user_dictionary(const std::string& name, int16_t cost, const std::string& reference = "system-signature",
-                              std::vector<uint32_t>* pointers = nullptr) {
+                              std::vector<uint32_t>* pointers = nullptr, const std::string& headword = "渋谷") {
     DictionarySpec spec;
     spec.header.signature.clear();
     spec.header.reference = reference;
     spec.pos = {{"固有名詞", "*", "*", "*", "*", "*"}};
-    spec.words = {Word{"渋谷", "渋谷", "シブヤ", {.left_id = 2, .right_id = 3, .cost = cost, .pos_id = 1}}};
+    spec.words = {Word{headword, headword, "シブヤ", {.left_id = 2, .right_id = 3, .cost = cost, .pos_id = 1}}};
     return write(name, spec.file(pointers));
   }
 
@@ -187,6 +188,20 @@ TEST_F(AssembleTest, OpenCostsComeFromTheHeadwordAnalysis) {
       assemble(config({{"systemDict", system_dictionary()}, {"userDict", {user}}, {"oovProviderPlugin", {simple_oov()}}}));
   ASSERT_FALSE(without_analysis);
   EXPECT_EQ(without_analysis.error().kind(), ErrorKind::InvalidDataFormat);
+}
+
+TEST_F(AssembleTest, OpenCostFromTheRealAnalysis) {
+  // 東京東京 analyses to two system words of cost 100 with zero connection costs: the internal
+  // cost is 200 - 100, minus 20 per morpheme.
+  std::vector<uint32_t> pointers;
+  const std::string user = user_dictionary("open.dic", -32768, "system-signature", &pointers, "東京東京");
+  auto dictionary = assemble(
+      config({{"systemDict", system_dictionary()}, {"userDict", {user}}, {"oovProviderPlugin", {simple_oov()}}}),
+      analysis::analyze_headword);
+  ASSERT_TRUE(dictionary) << dictionary.error().display();
+  auto params = (*dictionary)->lexicon_set().word_params(WordId::make(1, pointers[0]));
+  ASSERT_TRUE(params);
+  EXPECT_EQ(params->cost, 60);
 }
 
 TEST_F(AssembleTest, FifteenUserDictionariesAreTooMany) {
