@@ -7,8 +7,13 @@
 
 #include <string>
 
+#include <nlohmann/json.hpp>
+
 #include "args.h"
+#include "config/config.h"
+#include "dic/assembled_dictionary.h"
 #include "dic/build/dictionary_builder.h"
+#include "dic/loaded_dictionary.h"
 #include "dic/build/output_file.h"
 #include "module_items.h"
 #include "py_errors.h"
@@ -156,6 +161,8 @@ PyObject* finish_build(DictionaryBuilder& builder, PyObject* output) {
 
 constexpr const char* kSystemNames[] = {"matrix", "lex", "output", "description"};
 constexpr Signature kSystemSignature{"build_system_dic", kSystemNames, 3};
+constexpr const char* kUserNames[] = {"system", "lex", "output", "description"};
+constexpr Signature kUserSignature{"build_user_dic", kUserNames, 3};
 
 PyObject* build_system_dic(PyObject*, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
   PyObject* bound[4];
@@ -175,18 +182,60 @@ PyObject* build_system_dic(PyObject*, PyObject* const* args, Py_ssize_t nargs, P
   return finish_build(builder, bound[2]);
 }
 
-constexpr const char* kUserNames[] = {"system", "lex", "output", "description"};
-constexpr Signature kUserSignature{"build_user_dic", kUserNames, 3};
+// The system dictionary a user dictionary is built against, assembled with a configuration
+// of its own: the embedded resources only, and a simple OOV provider.
+Result<build::SystemDictionary> load_system(const std::string& path) {
+  const nlohmann::json document = {
+      {"systemDict", path},
+      {"oovProviderPlugin",
+       nlohmann::json::array({{{"class", "com.ornvale.nlp.velkari.SimpleOovPlugin"},
+                               {"oovPOS", {"名詞", "普通名詞", "一般", "*", "*", "*"}},
+                               {"leftId", 0},
+                               {"rightId", 0},
+                               {"cost", 30000}}})},
+  };
+  VZ_ASSIGN_OR_RETURN(config::ConfigBuilder builder,
+                      config::ConfigBuilder::from_bytes(
+                          document.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)));
+  builder.embedded_root_last();
+  const config::Config config = builder.build();
+  VZ_ASSIGN_OR_RETURN(std::shared_ptr<const dic::AssembledDictionary> assembled, dic::assemble(config));
+  VZ_ASSIGN_OR_RETURN(const std::filesystem::path resolved, config.resolved_system_dict());
+  VZ_ASSIGN_OR_RETURN(std::shared_ptr<const dic::DictionaryFile> file, dic::open_dictionary_file(resolved.string()));
+
+  build::SystemDictionary system;
+  const dic::Grammar& grammar = assembled->grammar();
+  const size_t own_pos = assembled->lexicon_set().num_system_pos();
+  system.pos_list.assign(grammar.pos_list().begin(), grammar.pos_list().begin() + static_cast<ptrdiff_t>(own_pos));
+  if (const dic::ConnectionMatrix* matrix = grammar.matrix(); matrix != nullptr) {
+    system.left_size = matrix->left_size();
+    system.right_size = matrix->right_size();
+  }
+  system.signature = assembled->system_description().signature;
+  system.lexicon = &assembled->lexicon_set().lexicon(0);
+  VZ_ASSIGN_OR_RETURN(system.reference_ids, dic::load_reference_id_table(file->bytes(), assembled->system_description()));
+  system.owner = std::make_shared<std::pair<std::shared_ptr<const dic::AssembledDictionary>,
+                                            std::shared_ptr<const dic::DictionaryFile>>>(assembled, file);
+  return system;
+}
 
 PyObject* build_user_dic(PyObject*, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
   PyObject* bound[4];
   if (!bind_arguments(kUserSignature, args, nargs, kwnames, bound)) return nullptr;
+  PyObject* lex = bound[1];
   std::string_view description;
-  if (!check_lex_and_description(bound[1], bound[3], description)) return nullptr;
-  Source system;
-  if (!convert_source(bound[0], system)) return nullptr;
-  if (system.is_bytes) return raise_message("can't load system dictionary from bytes, pass path to the file");
-  return raise_message("user dictionary building is not available yet in this version of varezuzad");
+  if (!check_lex_and_description(lex, bound[3], description)) return nullptr;
+  Source system_source;
+  if (!convert_source(bound[0], system_source)) return nullptr;
+  if (system_source.is_bytes) return raise_message("can't load system dictionary from bytes, pass path to the file");
+  const std::string& system_path = system_source.source.path;
+  auto system = load_system(system_path);
+  if (!system) return raise_error(system_path, system.error());
+
+  DictionaryBuilder builder = DictionaryBuilder::user_builder(std::move(*system));
+  if (given(bound[3])) builder.set_description(std::string(description));
+  if (!read_lexicons(builder, lex)) return nullptr;
+  return finish_build(builder, bound[2]);
 }
 
 PyMethodDef build_methods[] = {

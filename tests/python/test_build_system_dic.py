@@ -143,8 +143,49 @@ def test_failed_build_leaves_no_file(sources, tmp_path):
         raw.build_system_dic(matrix, [lex], tmp_path / "no" / "out.dic")
 
 
-def test_build_user_dic_is_not_available_yet(tmp_path):
+USER_ROWS = (
+    "大阪,1,1,300,大阪,名詞,固有名詞,地名,一般,*,*,オオサカ,*,*,C,*,*,*,*\n"
+    "新語,1,1,400,新語,名詞,新語,*,*,*,*,シンゴ,*,*,C,0/U0,*,*,*\n"
+)
+
+
+def test_build_user_dic(sources, tmp_path):
+    matrix, lex = sources
+    # The simple OOV provider used while building needs this POS in the system dictionary.
+    lex.write_text(ROWS + "猫,1,1,50,猫,名詞,普通名詞,一般,*,*,*,ネコ,*,*,C,*,*,*,*\n", encoding="utf-8")
+    system = tmp_path / "system.dic"
+    raw.build_system_dic(matrix, [lex], system)
+    user_lex = tmp_path / "user.csv"
+    user_lex.write_text(USER_ROWS, encoding="utf-8")
+    out = tmp_path / "user.dic"
+    report = raw.build_user_dic(str(system), [user_lex], out, description="mine")
+    assert [step for step, _, _ in report] == [
+        str(user_lex.resolve()), "resolve", "pos_table", "word_id table", "trie", "strings", "entries",
+        "reference_id_table",
+    ]
+    assert [size for _, size, _ in report][:2] == [2, 2]
+    data = out.read_bytes()
+    description, signature, reference, parts = parts_of(data)
+    assert (description, signature) == ("mine", "")
+    assert reference == parts_of(system.read_bytes())[1]
+    assert "ConnMatrix" not in parts
+    offset, _ = parts["POS"]
+    assert struct.unpack_from("<h", data, offset) == (1,)  # only the POS the user lexicon added
+
+
+def test_build_user_dic_errors(sources, tmp_path):
+    matrix, lex = sources
     with pytest.raises(VelkariError, match="^can't load system dictionary from bytes, pass path to the file$"):
         raw.build_user_dic(b"x", [], tmp_path / "u.dic")
-    with pytest.raises(VelkariError, match="not available"):
-        raw.build_user_dic(tmp_path / "system.dic", [], tmp_path / "u.dic")
+    missing = tmp_path / "missing.dic"
+    with pytest.raises(VelkariError) as error:
+        raw.build_user_dic(str(missing), [], tmp_path / "u.dic")
+    assert str(error.value) == f"{missing}: IO Error: No such file or directory"
+    # Without the OOV provider's POS the system dictionary cannot be assembled.
+    system = tmp_path / "system.dic"
+    raw.build_system_dic(matrix, [lex], system)
+    with pytest.raises(VelkariError, match="Invalid part of speech"):
+        raw.build_user_dic(str(system), [], tmp_path / "u.dic")
+    assert not (tmp_path / "u.dic").exists()
+    with pytest.raises(TypeError, match="lex"):
+        raw.build_user_dic(str(system), "lex.csv", tmp_path / "u.dic")
