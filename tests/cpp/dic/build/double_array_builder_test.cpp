@@ -99,6 +99,33 @@ TEST(DoubleArrayBuilderTest, ManyRandomKeysAllFoundAndNothingElse) {
   }
 }
 
+TEST(DoubleArrayBuilderTest, LargeTriesUseExtendedOffsets) {
+  // About 2.4 million nodes: nodes placed early get their children beyond 2^21 units, where
+  // only the extended (shifted) offset form reaches.
+  std::mt19937 random(11);
+  std::uniform_int_distribution<int> byte(1, 255);
+  std::vector<std::string> texts;
+  while (texts.size() < 200000) {
+    std::string key;
+    for (int i = 0; i < 12; ++i) key.push_back(static_cast<char>(byte(random)));
+    texts.push_back(std::move(key));
+  }
+  std::sort(texts.begin(), texts.end());
+  texts.erase(std::unique(texts.begin(), texts.end()), texts.end());
+  std::vector<TrieKey> keys;
+  for (size_t i = 0; i < texts.size(); ++i) keys.push_back({texts[i], static_cast<uint32_t>(i)});
+  auto units = build_double_array(keys);
+  ASSERT_TRUE(units);
+  ASSERT_GT(units->size(), size_t{1} << 21);
+  EXPECT_TRUE(std::any_of(units->begin(), units->end(), [](uint32_t u) { return (u & 0x80000200u) == 0x200u; }));
+  const Reader reader(*units);
+  for (size_t i = 0; i < texts.size(); i += 7) {
+    auto found = reader.prefixes(texts[i]);
+    ASSERT_EQ(found.size(), 1u) << i;
+    EXPECT_EQ(found[0], std::make_pair(size_t{12}, static_cast<uint32_t>(i)));
+  }
+}
+
 TEST(DoubleArrayBuilderTest, RejectsKeysItCannotIndex) {
   const std::vector<std::vector<TrieKey>> bad = {
       {{"b", 1}, {"a", 2}},           // unsorted
