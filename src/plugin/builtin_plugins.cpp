@@ -1,8 +1,14 @@
 #include "plugin/builtin_plugins.h"
 
+#include "plugin/connect_cost/inhibit_connection_plugin.h"
 #include "plugin/input_text/default_input_text_plugin.h"
+#include "plugin/input_text/ignore_yomigana_plugin.h"
+#include "plugin/input_text/prolonged_sound_mark_plugin.h"
 #include "plugin/oov/mecab_oov_plugin.h"
+#include "plugin/oov/regex_oov_provider.h"
 #include "plugin/oov/simple_oov_plugin.h"
+#include "plugin/path_rewrite/join_katakana_oov_plugin.h"
+#include "plugin/path_rewrite/join_numeric_plugin.h"
 
 namespace varezuzad::plugin {
 
@@ -22,17 +28,20 @@ std::unique_ptr<Kind> make() {
 // One line per built-in plugin.
 constexpr Builtin<InputTextPlugin> kInputText[] = {
     {"DefaultInputTextPlugin", make<InputTextPlugin, DefaultInputTextPlugin>},
+    {"ProlongedSoundMarkPlugin", make<InputTextPlugin, ProlongedSoundMarkPlugin>},
+    {"IgnoreYomiganaPlugin", make<InputTextPlugin, IgnoreYomiganaPlugin>},
 };
 constexpr Builtin<OovProviderPlugin> kOovProvider[] = {
     {"MeCabOovPlugin", make<OovProviderPlugin, MeCabOovPlugin>},
     {"SimpleOovPlugin", make<OovProviderPlugin, SimpleOovPlugin>},
+    {"RegexOovProvider", make<OovProviderPlugin, RegexOovProvider>},
 };
-// Empty tables hold a null entry (arrays cannot be empty); lookups skip it.
 constexpr Builtin<PathRewritePlugin> kPathRewrite[] = {
-    {{}, nullptr},
+    {"JoinNumericPlugin", make<PathRewritePlugin, JoinNumericPlugin>},
+    {"JoinKatakanaOovPlugin", make<PathRewritePlugin, JoinKatakanaOovPlugin>},
 };
 constexpr Builtin<ConnectionCostPlugin> kConnectionCost[] = {
-    {{}, nullptr},
+    {"InhibitConnectionPlugin", make<ConnectionCostPlugin, InhibitConnectionPlugin>},
 };
 
 template <typename Kind, size_t N>

@@ -1,6 +1,7 @@
 #include "plugin/settings.h"
 
 #include "config/json_document.h"
+#include "util/unicode.h"
 #include "plugin/plugin_error.h"
 
 namespace varezuzad::plugin {
@@ -89,6 +90,55 @@ Result<size_t> SettingsReader::variant_or(std::string_view member, const std::ve
   return fail(plugin_error(PluginErrorKind::SettingsDecode, "unknown variant `" + text + "`, expected " + expected +
                                                                 " for `" + std::string(member) + "` in `" + record_ +
                                                                 "`"));
+}
+
+Result<bool> SettingsReader::bool_or(std::string_view member, bool fallback) const {
+  const nlohmann::json* value = find(member);
+  if (value == nullptr) return fallback;
+  if (!value->is_boolean()) return fail(invalid_type(member, *value, "a boolean"));
+  return value->get<bool>();
+}
+
+Result<uint64_t> SettingsReader::size_of(std::string_view member, const nlohmann::json& value) const {
+  if (value.is_number_unsigned()) return value.get<uint64_t>();
+  if (value.is_number_integer()) {
+    return fail(plugin_error(PluginErrorKind::SettingsDecode, "invalid value: integer `" + value.dump() +
+                                                                  "`, expected usize for `" + std::string(member) +
+                                                                  "` in `" + record_ + "`"));
+  }
+  return fail(invalid_type(member, value, "usize"));
+}
+
+Result<uint64_t> SettingsReader::required_size(std::string_view member) const {
+  const nlohmann::json* value = find(member);
+  if (value == nullptr) return fail(missing(member));
+  return size_of(member, *value);
+}
+
+Result<uint64_t> SettingsReader::size_or(std::string_view member, uint64_t fallback) const {
+  const nlohmann::json* value = find(member);
+  if (value == nullptr) return fallback;
+  return size_of(member, *value);
+}
+
+Result<std::vector<char32_t>> SettingsReader::required_chars(std::string_view member) const {
+  const nlohmann::json* value = find(member);
+  if (value == nullptr) return fail(missing(member));
+  if (!value->is_array()) return fail(invalid_type(member, *value, "a sequence"));
+  std::vector<char32_t> out;
+  out.reserve(value->size());
+  for (const nlohmann::json& item : *value) {
+    if (!item.is_string()) return fail(invalid_type(member, item, "a character"));
+    const std::string& text = item.get_ref<const std::string&>();
+    if (!unicode::is_valid_utf8(text) || unicode::count_code_points(text) != 1) {
+      return fail(plugin_error(PluginErrorKind::SettingsDecode, "invalid value: string " + item.dump() +
+                                                                    ", expected a character for `" +
+                                                                    std::string(member) + "` in `" + record_ + "`"));
+    }
+    size_t pos = 0;
+    out.push_back(unicode::decode_utf8(text, pos));
+  }
+  return out;
 }
 
 }  // namespace varezuzad::plugin

@@ -25,6 +25,12 @@ class SettingsReader {
   Result<std::string> string_or(std::string_view member, std::string_view fallback) const;
   Result<int64_t> required_int(std::string_view member) const;
   Result<std::vector<std::string>> required_strings(std::string_view member) const;
+  Result<bool> bool_or(std::string_view member, bool fallback) const;
+  // A non-negative integer (absent: `fallback`, or a missing-field error for required_size).
+  Result<uint64_t> required_size(std::string_view member) const;
+  Result<uint64_t> size_or(std::string_view member, uint64_t fallback) const;
+  // An array of strings of exactly one character each, as code points in array order.
+  Result<std::vector<char32_t>> required_chars(std::string_view member) const;
   // One of `variants` (returns its index); `fallback_index` when absent.
   Result<size_t> variant_or(std::string_view member, const std::vector<std::string_view>& variants,
                             size_t fallback_index) const;
@@ -35,6 +41,7 @@ class SettingsReader {
  private:
   // The member's value, or null when the settings are not an object or it is absent/null.
   const nlohmann::json* find(std::string_view member) const;
+  Result<uint64_t> size_of(std::string_view member, const nlohmann::json& value) const;
 
   const nlohmann::json& settings_;
   std::string record_;
