@@ -101,6 +101,7 @@ Result<bool> SettingsReader::bool_or(std::string_view member, bool fallback) con
 
 Result<uint64_t> SettingsReader::size_of(std::string_view member, const nlohmann::json& value) const {
   if (value.is_number_unsigned()) return value.get<uint64_t>();
+  if (value.is_number_integer() && value.get<int64_t>() >= 0) return static_cast<uint64_t>(value.get<int64_t>());
   if (value.is_number_integer()) {
     return fail(plugin_error(PluginErrorKind::SettingsDecode, "invalid value: integer `" + value.dump() +
                                                                   "`, expected usize for `" + std::string(member) +
