@@ -43,13 +43,24 @@ void Lattice::reset(size_t n) {
 }
 
 void Lattice::insert(const Node& node, const dic::Grammar& grammar) {
+  // The matrix row of the node's left id, read in place (same bounds rule as connect_cost:
+  // an element beyond the array costs kOutOfMatrixCost).
+  const dic::ConnectionMatrix& matrix = *grammar.matrix();
+  const int16_t* costs = matrix.costs().data();
+  const size_t cost_count = matrix.costs().size();
+  const size_t row = size_t{node.left_id} * static_cast<uint16_t>(matrix.left_size());
+
   int32_t best = kUnconnected;
   uint16_t best_index = kNoPrev;
   const std::vector<End>& candidates = ends_[node.begin];
-  for (size_t i = 0; i < candidates.size(); ++i) {
-    const End& e = candidates[i];
+  const size_t count = candidates.size();
+  const End* entries = candidates.data();
+  for (size_t i = 0; i < count; ++i) {
+    const End e = entries[i];
     if (e.total == kUnconnected) continue;
-    const int32_t cost = wrapping_add(wrapping_add(e.total, node.cost), grammar.connect_cost(e.right_id, node.left_id));
+    const size_t index = row + e.right_id;
+    const int32_t connect = index < cost_count ? costs[index] : dic::ConnectionMatrix::kOutOfMatrixCost;
+    const int32_t cost = wrapping_add(wrapping_add(e.total, node.cost), connect);
     if (cost < best) {
       best = cost;
       best_index = static_cast<uint16_t>(i);

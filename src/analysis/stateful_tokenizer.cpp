@@ -91,6 +91,7 @@ Status StatefulTokenizer::lookup_all(size_t n) {
   const dic::LexiconSet& set = *context_.lexicon;
   for (size_t d = set.size(); d-- > 0;) {
     const dic::Lexicon& lexicon = set.lexicon(d);
+    const CowArray<uint64_t>& params = lexicon.params().words();
     for (size_t first = 0; first < n; first += kInterleave) {
       const size_t count = std::min(kInterleave, n - first);
       // Walks of `count` start positions advanced in turn, one match each, until all are done.
@@ -109,6 +110,8 @@ Status StatefulTokenizer::lookup_all(size_t n) {
             continue;
           }
           matches_[first + k].push_back(Match{m.end, m.word_id});
+          // The lattice reads the word's parameters soon; start fetching them now.
+          __builtin_prefetch(params.data() + dic::WordId(m.word_id).word_pointer());
         }
       }
     }
