@@ -1,8 +1,11 @@
 // The extension module `varezuzad`: multi-phase initialisation with one execution slot that
 // adds the classes and the build functions. Nothing else happens at import.
 #include "build_functions.h"
+#include "dictionary.h"
 #include "module_items.h"
+#include "morpheme.h"
 #include "text_normalizer.h"
+#include "tokenizer.h"
 
 namespace varezuzad::py {
 
@@ -18,7 +21,11 @@ namespace {
 // The items of the module in the order they are added. Class families append their
 // `add_*` function here as they come into existence.
 constexpr AddToModule kModuleItems[] = {
+    add_dictionary,
     add_text_normalizer,
+    add_split_mode,
+    add_tokenizer,
+    add_morpheme_classes,
     add_build_functions,
 };
 

@@ -1,0 +1,695 @@
+// Dictionary and DictionaryEntryIterator: opening the configured dictionaries and handing out
+// tokenizers, lookups, entries and text normalizers that share the loaded dictionary.
+#include <filesystem>
+#include <new>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <system_error>
+
+#include "analysis/headword_cost.h"
+#include "args.h"
+#include "config/config.h"
+#include "dictionary_handle.h"
+#include "module_items.h"
+#include "morpheme.h"
+#include "py_errors.h"
+#include "text_normalizer.h"
+#include "tokenizer.h"
+#include "use_state.h"
+
+namespace varezuzad::py {
+namespace {
+
+namespace fs = std::filesystem;
+using dic::InfoSubset;
+
+constexpr const char* kClassDoc =
+    "Dictionary(config_path=None, resource_dir=None, dict=None, dict_type=None, *, config=None) -> Dictionary\n"
+    "--\n"
+    "\n"
+    "A loaded system dictionary with its user dictionaries and plugins.\n"
+    "\n"
+    "The default settings file of the package is read first; a given configuration is merged\n"
+    "over it. Without a system dictionary in the configuration and without `dict`, the \"core\"\n"
+    "dictionary package is used.\n"
+    "\n"
+    ":param config_path: a varezuzad.Config, a path of a configuration JSON file, or a str\n"
+    "    holding configuration JSON text.\n"
+    ":param resource_dir: a directory searched first for the resources named in the configuration.\n"
+    ":param dict: the system dictionary: a dictionary type (\"core\", \"small\", \"full\") or the\n"
+    "    path of a compiled dictionary file. It wins over the configuration's \"systemDict\".\n"
+    ":param dict_type: deprecated alias of dict.\n"
+    ":param config: alias of config_path (use only one of them).\n"
+    ":type config_path: Config | str | None\n"
+    ":type resource_dir: pathlib.Path | str | None\n"
+    ":type dict: str | None\n"
+    ":type dict_type: str | None\n"
+    ":type config: Config | str | None";
+
+constexpr const char* kConstructContext = "Error while constructing dictionary";
+constexpr const char* kOutTwice = "out was used twice at the same time";
+constexpr const char* kClosed = "Dictionary is already closed";
+
+struct DictionaryObject {
+  PyObject_HEAD
+  UseState state;
+  Handle handle;  // null after close()
+  config::Config config;
+};
+
+PyTypeObject* dictionary_type = nullptr;
+PyTypeObject* entry_iterator_type = nullptr;
+
+std::string str_text(PyObject* value) {
+  PyRef text = PyRef::steal(PyObject_Str(value));
+  const char* data = text ? PyUnicode_AsUTF8(text.get()) : nullptr;
+  if (data == nullptr) {
+    PyErr_Clear();
+    return "<unprintable>";
+  }
+  return data;
+}
+
+bool is_type_name(std::string_view value) { return value == "core" || value == "full" || value == "small"; }
+
+bool is_regular_file(const std::string& path) {
+  std::error_code ec;
+  return fs::is_regular_file(path, ec);
+}
+
+bool is_directory(const std::string& path) {
+  std::error_code ec;
+  return fs::is_directory(path, ec);
+}
+
+// An attribute of the package `varezuzad`, read at every use (new reference).
+PyRef package_attribute(const char* name) {
+  PyRef package = PyRef::steal(PyImport_ImportModule("varezuzad"));
+  if (!package) return {};
+  return PyRef::steal(PyObject_GetAttrString(package.get(), name));
+}
+
+// A str attribute of the package; TypeError when it is not a str.
+std::optional<std::string> package_text(const char* name) {
+  PyRef value = package_attribute(name);
+  if (!value) return std::nullopt;
+  if (!PyUnicode_Check(value.get())) {
+    PyErr_Format(PyExc_TypeError, "varezuzad.%s must be str, not %s", name, Py_TYPE(value.get())->tp_name);
+    return std::nullopt;
+  }
+  const char* data = PyUnicode_AsUTF8(value.get());
+  if (data == nullptr) return std::nullopt;
+  return std::string(data);
+}
+
+// varezuzad._find_dict_path(name); its exceptions propagate.
+std::optional<std::string> find_dict_path(std::string_view name) {
+  PyRef function = package_attribute("_find_dict_path");
+  if (!function) return std::nullopt;
+  PyRef argument = PyRef::steal(to_str(name));
+  if (!argument) return std::nullopt;
+  PyRef result = PyRef::steal(PyObject_CallOneArg(function.get(), argument.get()));
+  if (!result) return std::nullopt;
+  std::string path;
+  if (!path_argument(result.get(), "_find_dict_path result", path)) return std::nullopt;
+  return path;
+}
+
+std::optional<config::ConfigBuilder> read_config_file(const std::string& path) {
+  auto builder = config::ConfigBuilder::from_file(path);
+  if (!builder) {
+    raise_error(path, builder.error());
+    return std::nullopt;
+  }
+  return std::move(*builder);
+}
+
+std::optional<config::ConfigBuilder> wrong_config(PyObject* value) {
+  raise_message("config should be varezuzad.Config or str which represents a file path or json obj, was " +
+                str_text(value) + ": " + str_text(reinterpret_cast<PyObject*>(Py_TYPE(value))));
+  return std::nullopt;
+}
+
+std::optional<config::ConfigBuilder> config_from_text(PyObject* value) {
+  Py_ssize_t size = 0;
+  const char* data = PyUnicode_AsUTF8AndSize(value, &size);
+  if (data == nullptr) return std::nullopt;
+  const std::string_view text(data, static_cast<size_t>(size));
+  if (text.size() >= 2 && text.front() == '{' && text.back() == '}') {
+    auto builder = config::ConfigBuilder::from_bytes(text);
+    if (!builder) {
+      raise_error(builder.error());
+      return std::nullopt;
+    }
+    return std::move(*builder);
+  }
+  const std::string path(text);
+  if (is_regular_file(path)) return read_config_file(path);
+  raise_message("config file [" + path + "] do not exist or is not a file");
+  return std::nullopt;
+}
+
+// The builder of a `config`/`config_path` argument.
+std::optional<config::ConfigBuilder> config_from_argument(PyObject* value) {
+  if (PyUnicode_Check(value)) return config_from_text(value);
+  PyRef module = PyRef::steal(PyImport_ImportModule("varezuzad.config"));
+  if (!module) return std::nullopt;
+  PyRef config_class = PyRef::steal(PyObject_GetAttrString(module.get(), "Config"));
+  if (!config_class) return std::nullopt;
+  const int is_config = PyObject_IsInstance(value, config_class.get());
+  if (is_config < 0) return std::nullopt;
+  if (!is_config) return wrong_config(value);
+  PyRef jsons = PyRef::steal(PyObject_CallMethod(value, "as_jsons", nullptr));
+  if (!jsons) return std::nullopt;
+  if (!PyUnicode_Check(jsons.get())) return wrong_config(jsons.get());
+  return config_from_text(jsons.get());
+}
+
+// A path from _find_dict_path that must exist.
+std::optional<std::string> packaged_dictionary(std::string_view name) {
+  auto path = find_dict_path(name);
+  if (!path) return std::nullopt;
+  std::error_code ec;
+  if (!fs::exists(*path, ec)) {
+    raise_internal("system dictionary " + *path + " did not exist");
+    return std::nullopt;
+  }
+  return path;
+}
+
+Result<Handle> make_handle(std::shared_ptr<const dic::AssembledDictionary> assembled, config::Projection projection) {
+  auto handle = std::make_shared<DictionaryHandle>();
+  handle->context = analysis::AnalysisContext::of(assembled);
+  handle->dictionary = std::move(assembled);
+  handle->projection = projection;
+  VZ_ASSIGN_OR_RETURN(handle->default_projector, Projector::build(projection, handle->dictionary->grammar()));
+  return Handle(std::move(handle));
+}
+
+// The POS table as a tuple of tuples of six str.
+PyRef pos_tuples(const dic::Grammar& grammar) {
+  const auto& table = grammar.pos_list();
+  PyRef tuples = PyRef::steal(PyTuple_New(static_cast<Py_ssize_t>(table.size())));
+  if (!tuples) return {};
+  for (size_t id = 0; id < table.size(); ++id) {
+    PyRef tuple = PyRef::steal(PyTuple_New(6));
+    if (!tuple) return {};
+    for (Py_ssize_t k = 0; k < 6; ++k) {
+      PyObject* text = to_str(table[id][static_cast<size_t>(k)]);
+      if (text == nullptr) return {};
+      PyTuple_SET_ITEM(tuple.get(), k, text);
+    }
+    PyTuple_SET_ITEM(tuples.get(), static_cast<Py_ssize_t>(id), tuple.release());
+  }
+  return tuples;
+}
+
+PyObject* dictionary_new(PyTypeObject* type, PyObject* args, PyObject* kwargs) {
+  static const char* const kNames[] = {"config_path", "resource_dir", "dict", "dict_type", "config"};
+  static const Signature kSignature{"Dictionary", kNames, 0, 4};
+  PyObject* bound[5];
+  if (!bind_call_arguments(kSignature, args, kwargs, bound)) return nullptr;
+  PyObject* config_path = given(bound[0]) ? bound[0] : nullptr;
+  PyObject* config_arg = given(bound[4]) ? bound[4] : nullptr;
+  std::string resource_dir;
+  if (given(bound[1]) && !path_argument(bound[1], "resource_dir", resource_dir)) return nullptr;
+  std::string_view dict_text;
+  std::string_view dict_type_text;
+  if (given(bound[2]) && !text_argument(bound[2], "dict", dict_text)) return nullptr;
+  if (given(bound[3]) && !text_argument(bound[3], "dict_type", dict_type_text)) return nullptr;
+
+  if (config_path != nullptr && config_arg != nullptr) {
+    return raise_message("Both config and config_path options were specified at the same time, use one of them");
+  }
+  auto default_file = package_text("_DEFAULT_SETTINGFILE");
+  if (!default_file) return nullptr;
+  auto defaults = read_config_file(*default_file);
+  if (!defaults) return nullptr;
+
+  config::ConfigBuilder builder = *defaults;
+  if (PyObject* value = config_path != nullptr ? config_path : config_arg; value != nullptr) {
+    auto given_builder = config_from_argument(value);
+    if (!given_builder) return nullptr;
+    builder = std::move(*given_builder);
+    builder.fallback(*defaults);
+  }
+  if (given(bound[1])) builder.root_first(resource_dir);
+  auto default_resources = package_text("_DEFAULT_RESOURCEDIR");
+  if (!default_resources) return nullptr;
+  builder.root_last(*default_resources);
+
+  if (given(bound[3]) && !warn_deprecated("Parameter dict_type of Dictionary() is deprecated, use dict instead")) {
+    return nullptr;
+  }
+  if (given(bound[2]) || given(bound[3])) {
+    const std::string value(given(bound[2]) ? dict_text : dict_type_text);
+    if (is_regular_file(value)) {
+      builder.system_dict(value);
+    } else if (is_type_name(value)) {
+      auto path = find_dict_path(value);
+      if (!path) return nullptr;
+      builder.system_dict(*path);
+    } else {
+      return raise_message("invalid dictionary path " + value);
+    }
+  }
+
+  // The system dictionary: a type name stands for its package, nothing (or a directory) for "core".
+  const std::optional<std::string>& system = builder.system_dict_value();
+  if (system && !is_directory(*system)) {
+    if (is_type_name(*system)) {
+      auto path = packaged_dictionary(*system);
+      if (!path) return nullptr;
+      builder.system_dict(*path);
+    }
+  } else {
+    auto path = packaged_dictionary("core");
+    if (!path) return nullptr;
+    builder.system_dict(*path);
+  }
+  config::Config config = builder.build();
+
+  auto assembled = dic::assemble(config, analysis::analyze_headword);
+  if (!assembled) return raise_error(kConstructContext, assembled.error());
+  auto handle = make_handle(std::move(*assembled), config.projection());
+  if (!handle) return raise_error(kConstructContext, handle.error());
+  PyRef tuples = pos_tuples((*handle)->dictionary->grammar());
+  if (!tuples) return nullptr;
+  const_cast<DictionaryHandle&>(**handle).pos_tuples = std::move(tuples);
+
+  auto* self = reinterpret_cast<DictionaryObject*>(type->tp_alloc(type, 0));
+  if (self == nullptr) return nullptr;
+  new (&self->state) UseState();
+  new (&self->handle) Handle(std::move(*handle));
+  new (&self->config) config::Config(std::move(config));
+  return reinterpret_cast<PyObject*>(self);
+}
+
+void dictionary_dealloc(PyObject* object) {
+  auto* self = reinterpret_cast<DictionaryObject*>(object);
+  PyTypeObject* type = Py_TYPE(object);
+  self->config.~Config();
+  self->handle.~Handle();
+  self->state.~UseState();
+  type->tp_free(object);
+  Py_DECREF(type);
+}
+
+// Shared use of self and the open handle; false with an exception set.
+class Open {
+ public:
+  explicit Open(PyObject* object) : self_(reinterpret_cast<DictionaryObject*>(object)), use_(self_->state) {
+    if (!use_) {
+      raise_runtime(kAlreadyMutablyBorrowed);
+    } else if (!self_->handle) {
+      raise_internal(kClosed);
+    } else {
+      ok_ = true;
+    }
+  }
+  bool ok() const { return ok_; }
+  const Handle& handle() const { return self_->handle; }
+
+ private:
+  DictionaryObject* self_;
+  SharedUse use_;
+  bool ok_ = false;
+};
+
+PyObject* make_tokenizer(PyObject* object, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames,
+                         const char* name) {
+  static const char* const kNames[] = {"mode", "fields", "projection"};
+  const Signature signature{name, kNames, 0, 2};
+  PyObject* bound[3];
+  if (!bind_arguments(signature, args, nargs, kwnames, bound)) return nullptr;
+  analysis::SplitMode mode = analysis::SplitMode::C;
+  if (given(bound[0]) && !convert_mode(bound[0], mode)) return nullptr;
+  uint32_t subset = 0;
+  if (!convert_fields(bound[1], subset)) return nullptr;
+  std::string_view projection_text;
+  if (given(bound[2]) && !text_argument(bound[2], "projection", projection_text)) return nullptr;
+
+  Open open(object);
+  if (!open.ok()) return nullptr;
+  const Handle& handle = open.handle();
+  ProjectorRef projector = handle->default_projector;
+  config::Projection projection = handle->projection;
+  if (given(bound[2])) {
+    auto parsed = config::parse_projection(projection_text);
+    if (!parsed) return raise_error(parsed.error());
+    projection = *parsed;
+    auto built = Projector::build(projection, handle->dictionary->grammar());
+    if (!built) return raise_error(built.error());
+    projector = std::move(*built);
+  }
+  subset |= Projector::field_of(projection);
+  return new_tokenizer(handle, mode, subset, std::move(projector));
+}
+
+PyObject* d_tokenizer(PyObject* object, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
+  return make_tokenizer(object, args, nargs, kwnames, "tokenizer");
+}
+
+PyObject* d_create(PyObject* object, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
+  if (!warn_deprecated("Dictionary.create() is deprecated, use Dictionary.tokenizer() instead")) return nullptr;
+  return make_tokenizer(object, args, nargs, kwnames, "create");
+}
+
+// The target of a lookup: `out` under exclusive use, or a new list. Null with an exception set.
+struct LookupTarget {
+  PyRef list;
+  std::optional<ExclusiveUse> use;
+  MorphemeListObject* get() const { return reinterpret_cast<MorphemeListObject*>(list.get()); }
+};
+
+bool lookup_target(PyObject* out_value, const Handle& handle, LookupTarget& target) {
+  MorphemeListObject* out = nullptr;
+  if (!out_argument(out_value, out)) return false;
+  if (out == nullptr) {
+    target.list = PyRef::steal(reinterpret_cast<PyObject*>(new_morpheme_list(handle, handle->default_projector)));
+    if (!target.list) return false;
+  } else {
+    target.list = PyRef::borrow(reinterpret_cast<PyObject*>(out));
+  }
+  target.use.emplace(target.get()->state);
+  if (!*target.use) {
+    raise_message(kOutTwice);
+    return false;
+  }
+  return true;
+}
+
+PyObject* d_lookup(PyObject* object, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
+  static const char* const kNames[] = {"surface", "out"};
+  static const Signature kSignature{"lookup", kNames, 1};
+  PyObject* bound[2];
+  if (!bind_arguments(kSignature, args, nargs, kwnames, bound)) return nullptr;
+  std::string_view surface;
+  if (!text_argument(bound[0], "surface", surface)) return nullptr;
+  Open open(object);
+  if (!open.ok()) return nullptr;
+  const Handle& handle = open.handle();
+  LookupTarget target;
+  if (!lookup_target(bound[1], handle, target)) return nullptr;
+  analysis::MorphemeList& core = target.get()->rebind_analysed(handle, handle->default_projector);
+  if (auto found = core.lookup_into(surface, InfoSubset{InfoSubset::kAll}); !found) {
+    core.mutable_path().clear();
+    return raise_error(surface, found.error());
+  }
+  target.use.reset();
+  return target.list.release();
+}
+
+// Runs the dictionary's input-text plugins over `text`.
+Result<std::string> normalize_text(const Handle& handle, input_text::InputBuffer& buffer, std::string_view text) {
+  buffer.reset();
+  buffer.push_str(text);
+  VZ_RETURN_IF_ERROR(buffer.start_build());
+  for (const plugin::InputTextPlugin* p : handle->context.input_text) VZ_RETURN_IF_ERROR(p->rewrite(buffer));
+  return std::string(buffer.current());
+}
+
+PyObject* d_lookup_all_entries(PyObject* object, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
+  static const char* const kNames[] = {"surface", "out"};
+  static const Signature kSignature{"lookup_all_entries", kNames, 1};
+  PyObject* bound[2];
+  if (!bind_arguments(kSignature, args, nargs, kwnames, bound)) return nullptr;
+  std::string_view surface;
+  if (!text_argument(bound[0], "surface", surface)) return nullptr;
+  MorphemeListObject* out = nullptr;
+  if (!out_argument(bound[1], out)) return nullptr;
+  Open open(object);
+  if (!open.ok()) return nullptr;
+  const Handle& handle = open.handle();
+
+  input_text::InputBuffer buffer;
+  auto wanted = normalize_text(handle, buffer, surface);
+  if (!wanted) return raise_error(surface, wanted.error());
+  std::vector<StandaloneMorpheme> kept;
+  const dic::LexiconSet& set = handle->lexicon();
+  dic::LexiconSet::EntryIterator walk = set.iterate_entries();
+  dic::WordId word_id(0);
+  while (true) {
+    auto more = walk.next(word_id);
+    if (!more) return raise_error(surface, more.error());
+    if (!*more) break;
+    auto entry = set.word_info(word_id, InfoSubset{InfoSubset::kSurface});
+    if (!entry) return raise_error(surface, entry.error());
+    dic::StringsCache strings;
+    auto headword = strings.headword(set, word_id, *entry);
+    if (!headword) return raise_error(surface, headword.error());
+    auto normalized = normalize_text(handle, buffer, *headword);
+    if (!normalized) return raise_error(surface, normalized.error());
+    if (*normalized != *wanted) continue;
+    auto morpheme = read_standalone(handle, word_id.raw(), InfoSubset{InfoSubset::kAll});
+    if (!morpheme) return raise_error(surface, morpheme.error());
+    kept.push_back(std::move(*morpheme));
+  }
+
+  LookupTarget target;
+  if (!lookup_target(bound[1], handle, target)) return nullptr;
+  target.get()->rebind_standalone(handle, handle->default_projector, std::move(kept));
+  target.use.reset();
+  return target.list.release();
+}
+
+// ---- DictionaryEntryIterator ----------------------------------------------------------------
+
+struct EntryIteratorObject {
+  PyObject_HEAD
+  UseState state;
+  Handle handle;
+  dic::LexiconSet::EntryIterator walk;
+};
+
+PyObject* d_entries(PyObject* object, PyObject*) {
+  Open open(object);
+  if (!open.ok()) return nullptr;
+  auto* self = reinterpret_cast<EntryIteratorObject*>(entry_iterator_type->tp_alloc(entry_iterator_type, 0));
+  if (self == nullptr) return nullptr;
+  new (&self->state) UseState();
+  new (&self->handle) Handle(open.handle());
+  new (&self->walk) dic::LexiconSet::EntryIterator(self->handle->lexicon().iterate_entries());
+  return reinterpret_cast<PyObject*>(self);
+}
+
+void entry_iterator_dealloc(PyObject* object) {
+  auto* self = reinterpret_cast<EntryIteratorObject*>(object);
+  PyTypeObject* type = Py_TYPE(object);
+  self->walk.~EntryIterator();
+  self->handle.~Handle();
+  self->state.~UseState();
+  type->tp_free(object);
+  Py_DECREF(type);
+}
+
+PyObject* entry_iterator_self(PyObject* object) { return Py_NewRef(object); }
+
+PyObject* entry_iterator_next(PyObject* object) {
+  auto* self = reinterpret_cast<EntryIteratorObject*>(object);
+  ExclusiveUse use(self->state);
+  if (!use) return raise_runtime(kAlreadyBorrowed);
+  dic::WordId word_id(0);
+  auto more = self->walk.next(word_id);
+  if (!more) return raise_error("failed to scan dictionary entries", more.error());
+  if (!*more) return nullptr;  // StopIteration
+  auto morpheme = read_standalone(self->handle, word_id.raw(), InfoSubset{InfoSubset::kAll});
+  if (!morpheme) return raise_error("failed to load dictionary entry", morpheme.error());
+  return new_standalone_morpheme(std::move(*morpheme), self->handle->default_projector);
+}
+
+PyType_Slot entry_iterator_slots[] = {
+    {Py_tp_dealloc, reinterpret_cast<void*>(entry_iterator_dealloc)},
+    {Py_tp_iter, reinterpret_cast<void*>(entry_iterator_self)},
+    {Py_tp_iternext, reinterpret_cast<void*>(entry_iterator_next)},
+    {0, nullptr},
+};
+
+PyType_Spec entry_iterator_spec = {
+    "varezuzad.DictionaryEntryIterator", sizeof(EntryIteratorObject), 0,
+    Py_TPFLAGS_DEFAULT | Py_TPFLAGS_DISALLOW_INSTANTIATION, entry_iterator_slots,
+};
+
+// ---- remaining methods ------------------------------------------------------------------------
+
+PyObject* d_pos_of(PyObject* object, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
+  static const char* const kNames[] = {"pos_id"};
+  static const Signature kSignature{"pos_of", kNames, 1};
+  PyObject* bound[1];
+  if (!bind_arguments(kSignature, args, nargs, kwnames, bound)) return nullptr;
+  int64_t pos_id = 0;
+  if (!int_argument(bound[0], "pos_id", 0, PY_SSIZE_T_MAX, pos_id)) return nullptr;
+  Open open(object);
+  if (!open.ok()) return nullptr;
+  const Handle& handle = open.handle();
+  if (static_cast<uint64_t>(pos_id) >= handle->pos_count()) Py_RETURN_NONE;
+  return Py_NewRef(handle->pos_tuple(static_cast<uint16_t>(pos_id)));
+}
+
+PyObject* d_text_normalizer(PyObject* object, PyObject*) {
+  Open open(object);
+  if (!open.ok()) return nullptr;
+  InputTextChain chain;
+  chain.owner = open.handle();
+  chain.plugins = open.handle()->context.input_text;
+  return new_text_normalizer(std::move(chain));
+}
+
+PyObject* d_oov_morpheme(PyObject* object, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
+  static const char* const kNames[] = {"pos_id", "surface", "reading", "normalized_form", "dictionary_form"};
+  static const Signature kSignature{"oov_morpheme", kNames, 2};
+  PyObject* bound[5];
+  if (!bind_arguments(kSignature, args, nargs, kwnames, bound)) return nullptr;
+  int64_t pos_id = 0;
+  if (!int_argument(bound[0], "pos_id", 0, 65535, pos_id)) return nullptr;
+  std::string_view texts[4];
+  for (int i = 0; i < 4; ++i) {
+    if (i == 0 || given(bound[i + 1])) {
+      if (!text_argument(bound[i + 1], kNames[i + 1], texts[i])) return nullptr;
+    } else {
+      texts[i] = texts[0];
+    }
+  }
+  Open open(object);
+  if (!open.ok()) return nullptr;
+  const Handle& handle = open.handle();
+  if (static_cast<uint64_t>(pos_id) >= handle->pos_count()) {
+    return raise_error(texts[0], Error::with_text(ErrorKind::InvalidPartOfSpeech, std::to_string(pos_id)));
+  }
+  return new_standalone_morpheme(oov_standalone(handle, static_cast<uint16_t>(pos_id), std::string(texts[0]),
+                                                std::string(texts[1]), std::string(texts[2]), std::string(texts[3])),
+                                 handle->default_projector);
+}
+
+PyObject* d_close(PyObject* object, PyObject*) {
+  auto* self = reinterpret_cast<DictionaryObject*>(object);
+  ExclusiveUse use(self->state);
+  if (!use) return raise_runtime(kAlreadyBorrowed);
+  self->handle.reset();
+  Py_RETURN_NONE;
+}
+
+const char* kind_name(ErrorKind kind) {
+  static const char* const kNames[] = {
+      "ErrWithContext", "Io", "ParseIntError", "FromUtf16", "RegexError", "BinaryParseError",
+      "InvalidUtf16InBinary", "JsonDecode", "InvalidCharacterCategory", "ConfigError", "InvalidHeader",
+      "InvalidDescription", "LexiconSetError", "PluginError", "EosBosDisconnect", "InvalidCharacterCategoryType",
+      "InvalidDataFormat", "WordInfo", "InvalidDictionaryGrammar", "ConnectionMatrixMissing", "InvalidPartOfSpeech",
+      "InvalidWordId", "InvalidRange", "NoOOVPluginProvided", "DictionaryCompatibility", "InputTooLong",
+      "DictionaryCompilationError", "MorphemeListBorrowed",
+  };
+  const auto index = static_cast<size_t>(kind);
+  return index < std::size(kNames) ? kNames[index] : "Unknown";
+}
+
+PyObject* dictionary_repr(PyObject* object) {
+  auto* self = reinterpret_cast<DictionaryObject*>(object);
+  std::string text = "<VelkariDictionary(system=";
+  if (auto system = self->config.resolved_system_dict()) {
+    text += system->string();
+  } else {
+    text += "<err:" + system.error().display() + ">";
+  }
+  text += ", user=";
+  if (auto users = self->config.resolved_user_dicts()) {
+    text += "[";
+    for (size_t i = 0; i < users->size(); ++i) {
+      if (i != 0) text += ", ";
+      text += (*users)[i].string();
+    }
+    text += "]";
+  } else {
+    text += std::string("<err:") + kind_name(users.error().kind()) + ">";
+  }
+  text += ")>";
+  return to_str(text);
+}
+
+#define VZ_FAST(function) reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(function))
+
+PyMethodDef dictionary_methods[] = {
+    {"tokenizer", VZ_FAST(d_tokenizer), METH_FASTCALL | METH_KEYWORDS,
+     "tokenizer(self, /, mode=SplitMode.C, fields=None, *, projection=None) -> Tokenizer\n--\n\n"
+     "Creates a Tokenizer over this dictionary.\n\n"
+     ":param mode: split mode (SplitMode or \"A\", \"B\", \"C\"); C by default.\n"
+     ":param fields: the set of word-information fields to load (all when None), e.g.\n"
+     "    {\"pos\", \"surface\", \"normalized_form\"}; fewer fields make analysis faster.\n"
+     ":param projection: a projection name overriding the configured one for this tokenizer."},
+    {"create", VZ_FAST(d_create), METH_FASTCALL | METH_KEYWORDS,
+     "create(self, /, mode=SplitMode.C, fields=None, *, projection=None) -> Tokenizer\n--\n\n"
+     "Deprecated alias of Dictionary.tokenizer()."},
+    {"lookup", VZ_FAST(d_lookup), METH_FASTCALL | METH_KEYWORDS,
+     "lookup(self, /, surface, out=None) -> MorphemeList\n--\n\n"
+     "The dictionary words indexed under the normalized surface, from every loaded dictionary.\n\n"
+     ":param surface: text to look up; it is normalized by the input-text plugins first.\n"
+     ":param out: a MorphemeList to fill instead of creating a new one."},
+    {"lookup_all_entries", VZ_FAST(d_lookup_all_entries), METH_FASTCALL | METH_KEYWORDS,
+     "lookup_all_entries(self, /, surface, out=None) -> MorphemeList\n--\n\n"
+     "The same question as lookup(), answered by scanning every entry of every dictionary.\n\n"
+     ":param surface: text to look up.\n"
+     ":param out: a MorphemeList to fill instead of creating a new one."},
+    {"entries", reinterpret_cast<PyCFunction>(d_entries), METH_NOARGS,
+     "entries(self, /) -> Iterator[Morpheme]\n--\n\n"
+     "Iterates over every public entry of the loaded dictionaries as standalone morphemes."},
+    {"pos_of", VZ_FAST(d_pos_of), METH_FASTCALL | METH_KEYWORDS,
+     "pos_of(self, /, pos_id: int) -> tuple[str, str, str, str, str, str] | None\n--\n\n"
+     "The part of speech with the given id, or None when there is none."},
+    {"text_normalizer", reinterpret_cast<PyCFunction>(d_text_normalizer), METH_NOARGS,
+     "text_normalizer(self, /) -> TextNormalizer\n--\n\n"
+     "A TextNormalizer that applies this dictionary's input-text plugins."},
+    {"oov_morpheme", VZ_FAST(d_oov_morpheme), METH_FASTCALL | METH_KEYWORDS,
+     "oov_morpheme(self, /, pos_id, surface, reading=None, normalized_form=None, dictionary_form=None) -> Morpheme\n"
+     "--\n\n"
+     "A standalone out-of-vocabulary morpheme. Forms that are not given take the surface."},
+    {"close", reinterpret_cast<PyCFunction>(d_close), METH_NOARGS,
+     "close(self, /) -> ()\n--\n\n"
+     "Releases this object's reference to the loaded dictionary. Tokenizers and other objects\n"
+     "created earlier keep working."},
+    {nullptr, nullptr, 0, nullptr},
+};
+
+PyType_Slot dictionary_slots[] = {
+    {Py_tp_new, reinterpret_cast<void*>(dictionary_new)},
+    {Py_tp_dealloc, reinterpret_cast<void*>(dictionary_dealloc)},
+    {Py_tp_methods, dictionary_methods},
+    {Py_tp_repr, reinterpret_cast<void*>(dictionary_repr)},
+    {Py_tp_doc, const_cast<char*>(kClassDoc)},
+    {0, nullptr},
+};
+
+PyType_Spec dictionary_spec = {
+    "varezuzad.Dictionary", sizeof(DictionaryObject), 0, Py_TPFLAGS_DEFAULT, dictionary_slots,
+};
+
+int chain_of_dictionary(PyObject* object, InputTextChain& out) {
+  Handle handle;
+  const int found = dictionary_handle_of(object, handle);
+  if (found <= 0) return found;
+  out.plugins = handle->context.input_text;
+  out.owner = std::move(handle);
+  return 1;
+}
+
+}  // namespace
+
+int dictionary_handle_of(PyObject* object, Handle& out) {
+  if (dictionary_type == nullptr || !PyObject_TypeCheck(object, dictionary_type)) return 0;
+  Open open(object);
+  if (!open.ok()) return -1;
+  out = open.handle();
+  return 1;
+}
+
+int add_dictionary(PyObject* module) {
+  PyRef type = PyRef::steal(PyType_FromSpec(&dictionary_spec));
+  if (!type || add_type(module, type.get(), "Dictionary", "varezuzad.dictionary") < 0) return -1;
+  PyRef iterator = PyRef::steal(PyType_FromSpec(&entry_iterator_spec));
+  if (!iterator || add_type(module, iterator.get(), "DictionaryEntryIterator", "varezuzad.dictionary") < 0) return -1;
+  dictionary_type = reinterpret_cast<PyTypeObject*>(type.get());
+  entry_iterator_type = reinterpret_cast<PyTypeObject*>(iterator.get());
+  set_dictionary_chain_provider(chain_of_dictionary);
+  return 0;
+}
+
+}  // namespace varezuzad::py

@@ -1,0 +1,40 @@
+// DictionaryHandle: the loaded dictionary as every Python object made from a `Dictionary`
+// shares it — the assembled dictionary, an analysis context over it, the parts of speech
+// converted once to Python tuples (index = POS id) and the default projector of the
+// configuration. Held through one shared_ptr; the last holder releases it.
+//
+// Thread-safety: immutable after creation. The POS tuples are Python objects: they are only
+// touched with the GIL held, and the handle is released by Python objects' deallocators,
+// which run under the GIL.
+#pragma once
+
+#include <memory>
+
+#include "analysis/analysis_context.h"
+#include "config/projection.h"
+#include "dic/assembled_dictionary.h"
+#include "projection.h"
+#include "py_ref.h"
+
+namespace varezuzad::py {
+
+struct DictionaryHandle {
+  std::shared_ptr<const dic::AssembledDictionary> dictionary;
+  analysis::AnalysisContext context;
+  PyRef pos_tuples;  // tuple of tuples of six str
+  config::Projection projection = config::Projection::Surface;
+  ProjectorRef default_projector;
+
+  const dic::LexiconSet& lexicon() const { return dictionary->lexicon_set(); }
+  size_t pos_count() const { return static_cast<size_t>(PyTuple_GET_SIZE(pos_tuples.get())); }
+  // Borrowed reference to the cached tuple of `pos_id` (< pos_count()).
+  PyObject* pos_tuple(uint16_t pos_id) const { return PyTuple_GET_ITEM(pos_tuples.get(), pos_id); }
+};
+
+using Handle = std::shared_ptr<const DictionaryHandle>;
+
+// The handle of a Dictionary object: 1 with `out` set, 0 when `object` is not a Dictionary,
+// -1 with an exception set when it is one but closed.
+int dictionary_handle_of(PyObject* object, Handle& out);
+
+}  // namespace varezuzad::py
