@@ -11,6 +11,7 @@ Open a dictionary, make a tokenizer and hand it text::
 from __future__ import annotations
 
 import importlib
+import importlib.util
 import os
 
 from . import errors
@@ -21,12 +22,40 @@ from . import varezuzad as _native
 
 _HERE = os.path.dirname(os.path.abspath(__file__))
 
-# Settings that Dictionary() merges under the caller's configuration.
-_DEFAULT_SETTINGFILE = os.path.join(_HERE, "resources", "velkari.json")
-# The last place resources named in a configuration are looked for.
-_DEFAULT_RESOURCEDIR = os.path.join(_HERE, "resources")
-
 _DICTIONARY_TYPES = ("core", "full", "small")
+
+# How each dictionary package is made, for the error raised when it is missing.
+_HOW_TO_MAKE = {
+    "core": "it is built from Debian's IPAdic (package mecab-ipadic) and installed by "
+            "`bash scripts/setup.sh` (dictionaries/velkaridict_core/make_dictionary.py --install)",
+    "full": "no such package is built by this project yet; one can be made from Debian's UniDic "
+            "(package unidic-mecab) with `varezuzad import-mecab` and `varezuzad build-system`, "
+            "packaged like dictionaries/velkaridict_core (see the README)",
+    "small": "no such package is built by this project yet; make a system dictionary with "
+             "`varezuzad import-mecab` and `varezuzad build-system` and package it like "
+             "dictionaries/velkaridict_core (see the README)",
+}
+
+
+def _package_dir(package: str) -> str | None:
+    """Directory of an installed package, found without importing it."""
+    try:
+        spec = importlib.util.find_spec(package)
+    except (ImportError, ValueError):
+        return None
+    if spec is None or not spec.submodule_search_locations:
+        return None
+    return list(spec.submodule_search_locations)[0]
+
+
+# Settings that Dictionary() merges under the caller's configuration. They fit the "core"
+# dictionary (IPAdic): its parts of speech and connection ids, and its own char.def and
+# unk.def, named "resources/char.def" and "resources/unk.def" so that only the core package
+# directory below can resolve them (this package's resources/ holds other, generic ones).
+_DEFAULT_SETTINGFILE = os.path.join(_HERE, "resources", "velkari.json")
+# The last resource root: the "core" dictionary package's directory when it is installed,
+# else this package's resources/ (the settings file's own directory is searched first).
+_DEFAULT_RESOURCEDIR = _package_dir("velkaridict_core") or os.path.join(_HERE, "resources")
 
 
 def _find_dict_path(dict_type: str = "core") -> str:
@@ -38,12 +67,16 @@ def _find_dict_path(dict_type: str = "core") -> str:
         module = importlib.import_module(package)
     except ImportError:
         raise ModuleNotFoundError(
-            f"Dictionary package {package} is not installed. "
-            f"The '{dict_type}' dictionary is built from a MeCab-format source by the project's set-up "
-            f"script (see the README), or pass dict=<path of a system .dic file> to Dictionary().",
+            f"Dictionary package {package} for the '{dict_type}' dictionary is not installed: "
+            f"{_HOW_TO_MAKE[dict_type]}. Or pass dict=<path of a system .dic file> to Dictionary().",
             name=package,
         ) from None
-    return module.get_dictionary_path()
+    path = module.get_dictionary_path()
+    if not os.path.isfile(path):
+        raise FileNotFoundError(
+            f"Dictionary package {package} is installed without its dictionary file {path}: "
+            f"{_HOW_TO_MAKE[dict_type]}")
+    return path
 
 
 __all__ = [name for name in dir(_native) if not name.startswith("_")] + ["Config", "VelkariError", "errors"]
