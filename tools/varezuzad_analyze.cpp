@@ -125,12 +125,14 @@ class Analyzer {
     out_.reserve(1 << 20);
   }
 
-  // Analyses one input line (without its newline); the EOS line follows its last piece.
+  // Analyses one input line (without its newline); the EOS line follows its last piece. A
+  // piece that fails is reported on standard error and left out; false when any did.
   bool line(std::string_view text) {
     constexpr size_t kLimit = vz::input_text::InputBuffer::kMaxOriginalLength;
+    bool ok = true;
     while (true) {
       const size_t cut = cut_point(text, kLimit);
-      if (!piece(text.substr(0, cut))) return false;
+      ok = piece(text.substr(0, cut)) && ok;
       text.remove_prefix(cut);
       if (text.empty()) break;
     }
@@ -139,7 +141,7 @@ class Analyzer {
       out_ += "EOS\n";
       flush_if_full();
     }
-    return true;
+    return ok;
   }
 
   void finish() {
@@ -248,12 +250,12 @@ int main(int argc, char** argv) {
   char chunk[1 << 16];
   bool ok = true;
   // Reads whole lines of any length; a final line without a newline counts too.
-  while (ok) {
+  while (true) {
     const size_t got = std::fread(chunk, 1, sizeof chunk, in);
     if (got == 0) break;
     bytes += got;
     std::string_view view(chunk, got);
-    while (ok) {
+    while (true) {
       const size_t nl = view.find('\n');
       if (nl == std::string_view::npos) {
         line.append(view);
@@ -261,15 +263,14 @@ int main(int argc, char** argv) {
       }
       line.append(view.substr(0, nl));
       if (!line.empty() && line.back() == '\r') line.pop_back();
-      ok = analyzer.line(line);
+      ok = analyzer.line(line) && ok;
       line.clear();
       view.remove_prefix(nl + 1);
     }
   }
-  if (ok && !line.empty()) ok = analyzer.line(line);
+  if (!line.empty()) ok = analyzer.line(line) && ok;
   if (in != stdin) std::fclose(in);
   analyzer.finish();
-  if (!ok) return 1;
 
   if (o.summary) {
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -278,5 +279,5 @@ int main(int argc, char** argv) {
                 static_cast<unsigned long long>(analyzer.tokens()), seconds, bytes / 1e6 / seconds,
                 analyzer.tokens() / seconds);
   }
-  return 0;
+  return ok ? 0 : 1;
 }
