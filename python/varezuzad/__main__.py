@@ -1,0 +1,7 @@
+"""``python -m varezuzad``: the command-line tokenizer (see varezuzad.cli)."""
+
+import sys
+
+from .cli import main
+
+sys.exit(main())
