@@ -61,6 +61,13 @@ Result<std::optional<ResultNode>> MorphemeList::normalized_form_node(size_t i) c
 }
 
 Result<size_t> MorphemeList::lookup_into(std::string_view text, dic::InfoSubset subset) {
+  auto found = lookup_words(text, subset);
+  // A failed lookup leaves no partial result behind.
+  if (!found) path_.clear();
+  return found;
+}
+
+Result<size_t> MorphemeList::lookup_words(std::string_view text, dic::InfoSubset subset) {
   input_text::InputBuffer& buffer = input_->buffer;
   buffer.reset();
   buffer.push_str(text);

@@ -107,6 +107,7 @@ class MorphemeList {
 
  private:
   Result<std::optional<ResultNode>> form_node(size_t i, uint32_t form_word_id) const;
+  Result<size_t> lookup_words(std::string_view text, dic::InfoSubset subset);
 
   AnalysisContext context_;
   std::shared_ptr<SharedInput> input_;
