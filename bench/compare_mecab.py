@@ -7,11 +7,16 @@ whose boundaries and six POS fields both agree, and the most frequent kinds of d
 
   bench/compare_mecab.py [--analyze build/release/tools/varezuzad_analyze]
                          [--config build/ipadic/config.json] [--top 25] [TEXT]
+  bench/compare_mecab.py --cli varezuzad [TEXT]   (the command-line tokenizer, default settings)
+
+The converter renames IPAdic's numeral POS 名詞,数 to 名詞,数詞; POS are compared with that
+rename undone.
 """
 import argparse
 import collections
 import subprocess
 import sys
+import time
 
 DEFAULT_TEXT = "/work/shared/corpus/manpages-ja.txt"
 
@@ -25,7 +30,10 @@ def read_sentences(output):
             current = []
         elif line:
             surface, _, features = line.partition("\t")
-            current.append((surface, tuple(features.split(",")[:6])))
+            pos = features.split(",")[:6]
+            if pos[:2] == ["名詞", "数詞"]:
+                pos[1] = "数"
+            current.append((surface, tuple(pos)))
     return sentences
 
 
@@ -63,6 +71,8 @@ def main():
     ap.add_argument("text", nargs="?", default=DEFAULT_TEXT)
     ap.add_argument("--analyze", default="build/release/tools/varezuzad_analyze")
     ap.add_argument("--config", default="build/ipadic/config.json")
+    ap.add_argument("--cli", default=None,
+                    help="run this command-line tokenizer (e.g. varezuzad) instead of --analyze")
     ap.add_argument("--mecab", default="mecab")
     ap.add_argument("--top", type=int, default=25)
     args = ap.parse_args()
@@ -72,10 +82,15 @@ def main():
     if lines and lines[-1] == "":
         lines.pop()
     # MeCab gets the lines as they are; a large input buffer keeps long lines whole.
-    ours_out = subprocess.run([args.analyze, "--config", args.config, args.text], check=True,
-                              capture_output=True).stdout.decode("utf-8")
+    ours_cmd = [args.cli, "--no-progress", args.text] if args.cli else \
+        [args.analyze, "--config", args.config, args.text]
+    started = time.monotonic()
+    ours_out = subprocess.run(ours_cmd, check=True, capture_output=True).stdout.decode("utf-8")
+    ours_seconds = time.monotonic() - started
+    started = time.monotonic()
     theirs_out = subprocess.run([args.mecab, "-b", "4000000", args.text], check=True,
                                 capture_output=True).stdout.decode("utf-8")
+    theirs_seconds = time.monotonic() - started
     ours_s, theirs_s = read_sentences(ours_out), read_sentences(theirs_out)
     if len(ours_s) != len(lines) or len(theirs_s) != len(lines):
         sys.exit(f"line counts differ: text {len(lines)}, varezuzad {len(ours_s)}, mecab {len(theirs_s)}")
@@ -98,7 +113,10 @@ def main():
         for region in regions(text, o, t):
             kinds[region] += 1
 
+    size = sum(len(line.encode("utf-8")) + 1 for line in lines) / 1e6
     print(f"lines                     {len(lines)}")
+    print(f"time (full output)        varezuzad {ours_seconds:.2f} s ({size / ours_seconds:.2f} MB/s), "
+          f"mecab {theirs_seconds:.2f} s ({size / theirs_seconds:.2f} MB/s)")
     print(f"non-space tokens          mecab {total_theirs}, varezuzad {total_ours}")
     print(f"boundaries agree          {100.0 * same_span / max(total_theirs, 1):.2f} %")
     print(f"boundaries + POS agree    {100.0 * same_pos / max(total_theirs, 1):.2f} %")

@@ -35,6 +35,10 @@ STAMP = "BUILD_STAMP"
 OUTPUTS = ("system.dic", "char.def", "unk.def")
 DEFAULT_SRC = "/usr/share/mecab/dic/ipadic"
 
+# The package's source tree (and the egg-info a pip build leaves in it) must not pass for the
+# installed package.
+sys.path[:] = [p for p in sys.path if os.path.abspath(p or os.curdir) != HERE]
+
 
 def _hash_file(digest, path: str) -> None:
     with open(path, "rb") as f:
@@ -108,13 +112,20 @@ def installed_stamp() -> str | None:
     return read_stamp(str(dist.locate_file(os.path.join(PACKAGE, "resources"))))
 
 
+def _remove_build_leftovers() -> None:
+    # setuptools' build directory would keep a stale copy of the 25 MB dictionary.
+    shutil.rmtree(os.path.join(HERE, "build"), ignore_errors=True)
+    shutil.rmtree(os.path.join(HERE, f"{PACKAGE}.egg-info"), ignore_errors=True)
+
+
 def install() -> None:
     env = dict(os.environ, PIP_ROOT_USER_ACTION="ignore", PIP_DISABLE_PIP_VERSION_CHECK="1")
-    # The package's own build directory would keep a stale copy of the 25 MB dictionary.
-    shutil.rmtree(os.path.join(HERE, "build"), ignore_errors=True)
-    subprocess.run([sys.executable, "-m", "pip", "install", "-q", "--no-deps", "--force-reinstall", HERE],
-                   check=True, env=env)
-    shutil.rmtree(os.path.join(HERE, "build"), ignore_errors=True)
+    _remove_build_leftovers()
+    try:
+        subprocess.run([sys.executable, "-m", "pip", "install", "-q", "--no-deps", "--force-reinstall", HERE],
+                       check=True, env=env, cwd=REPO)
+    finally:
+        _remove_build_leftovers()
 
 
 def main(argv=None) -> int:

@@ -100,6 +100,15 @@ IPADIC = SourceProfile(
     unk_pos_columns=(4, 5, 6, 7, 8, 9),
 )
 
+# A "full" dictionary package (velkaridict_full) would come from UniDic, Debian package
+# unidic-mecab (/usr/share/mecab/dic/unidic: UTF-8 lex.csv, matrix.def, char.def, unk.def).
+# The way there: add a UNIDIC profile here (POS1..POS4 in columns 4-7, conjugation type and
+# form in 8-9, the lemma in 11 with its base-form conjugation form, the katakana reading in
+# 9 + 1; its unk.def POS are UniDic's own), convert with
+# `varezuzad import-mecab --profile unidic --encoding utf-8 SRC OUT`, compile with
+# `varezuzad build-system -m OUT/matrix.def -o OUT/system.dic OUT/lexicon.csv`, and package
+# system.dic, char.def and unk.def like dictionaries/velkaridict_core, with settings whose
+# OOV and path-rewrite plugins name UniDic parts of speech and connection ids.
 PROFILES: Dict[str, SourceProfile] = {IPADIC.name: IPADIC}
 
 
@@ -486,10 +495,14 @@ def write_lexicon(entries: List[SourceEntry], dictionary_forms: List[Optional[in
         index_form = normalize(e.surface)
         if index_form != e.surface:
             stats.normalized_index_forms += 1
+        # The normalized form is the width-normalized (NFKC) headword, or the headword itself
+        # (""). Numeric joining reads it, so full-width digits and separators of a number
+        # must come out as ASCII.
+        normalized = unicodedata.normalize("NFKC", e.surface)
         writer.writerow((
             _escape_text(index_form), e.left_id, e.right_id, e.cost, _escape_text(e.surface),
             *(_escape_text(p) for p in e.pos), _escape_text(e.reading),
-            "",  # normalized form: the headword itself
+            "" if normalized == e.surface else _escape_reference_part(normalized),
             "" if form is None else entry_reference(entries[form]),
             "", "", "",
         ))

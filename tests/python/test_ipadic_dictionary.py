@@ -8,6 +8,7 @@ look sample words up in it.
 import csv
 import random
 import subprocess
+import unicodedata
 from pathlib import Path
 
 import pytest
@@ -30,6 +31,10 @@ def read_source_rows():
         with open(path, encoding="euc-jp") as f:
             rows += [line.rstrip("\n").split(",") for line in f if line.strip()]
     return rows
+
+
+def nfkc(text):
+    return unicodedata.normalize("NFKC", text)
 
 
 def expected_pos(row):
@@ -93,7 +98,8 @@ def test_sampled_rows_equal_their_source_rows(converted, source_rows, sample):
         assert [row["LEFT_ID"], row["RIGHT_ID"], row["COST"]] == src[1:4]
         assert [row[f"POS{k}"] for k in range(1, 7)] == expected_pos(src)
         assert row["READING_FORM"] == (src[11] if len(src) > 11 else src[0])
-        assert row["NORMALIZED_FORM"] == ""
+        normalized = row["NORMALIZED_FORM"].replace("\\u002c", ",").replace("\\u005c", "\\")
+        assert normalized == ("" if nfkc(src[0]) == src[0] else nfkc(src[0]))
         if row["DICTIONARY_FORM"]:
             base = by_spec[row["DICTIONARY_FORM"]]
             assert base["HEADWORD"] == src[10]
@@ -127,7 +133,7 @@ def test_sampled_words_are_found_by_their_index_form(dictionary, source_rows, sa
         found = dictionary.lookup(src[0])
         matches = [
             m for m in found
-            if m.normalized_form() == src[0] and list(m.part_of_speech()) == expected_pos(src)
+            if m.normalized_form() == nfkc(src[0]) and list(m.part_of_speech()) == expected_pos(src)
             and m.reading_form() == (src[11] if len(src) > 11 else src[0])
         ]
         assert matches, f"{src} not found by lookup({normalizer.normalize(src[0])!r})"

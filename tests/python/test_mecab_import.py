@@ -88,7 +88,7 @@ def test_lexicon_rows_carry_ids_pos_reading_and_index_form(converted):
     assert (abc["INDEX_FORM"], abc["LEFT_ID"], abc["RIGHT_ID"], abc["COST"]) == ("abc", "2", "2", "50")
     assert [abc[f"POS{i}"] for i in range(1, 7)] == ["名詞", "固有名詞", "組織", "*", "*", "*"]
     assert abc["READING_FORM"] == "エービーシー"
-    assert abc["NORMALIZED_FORM"] == "" and abc["DICTIONARY_FORM"] == ""
+    assert abc["NORMALIZED_FORM"] == "ABC" and abc["DICTIONARY_FORM"] == ""
     assert abc["SPLIT_A"] == abc["SPLIT_B"] == abc["WORD_STRUCTURE"] == ""
 
     tokyo = rows_by(rows, "Tokyo")
