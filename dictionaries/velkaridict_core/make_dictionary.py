@@ -5,7 +5,10 @@
 
 The IPAdic source (Debian package mecab-ipadic, EUC-JP) is converted by
 ``varezuzad.mecab_import`` and compiled by ``varezuzad.build_system_dic`` into
-``velkaridict_core/resources/``: ``system.dic``, ``char.def``, ``unk.def`` and ``BUILD_STAMP``.
+``velkaridict_core/resources/``: ``system.dic``, ``char.def``, ``unk.def``, ``rewrite.def`` and
+``BUILD_STAMP``. ``rewrite.def`` is the input-text rewrite definition the index forms were
+normalized with (varezuzad's default one): the package ships everything its settings name,
+so they resolve from the package alone, whatever configuration a caller merges over them.
 
 The stamp is a hash of everything the result depends on: the source files, the converter,
 this script and the dictionary format and builder code under ``src/dic/``. A build whose
@@ -32,7 +35,7 @@ REPO = os.path.dirname(os.path.dirname(HERE))
 PACKAGE = "velkaridict_core"
 RESOURCES = os.path.join(HERE, PACKAGE, "resources")
 STAMP = "BUILD_STAMP"
-OUTPUTS = ("system.dic", "char.def", "unk.def")
+OUTPUTS = ("system.dic", "char.def", "unk.def", "rewrite.def")
 DEFAULT_SRC = "/usr/share/mecab/dic/ipadic"
 
 # The package's source tree (and the egg-info a pip build leaves in it) must not pass for the
@@ -46,11 +49,19 @@ def _hash_file(digest, path: str) -> None:
             digest.update(block)
 
 
-def compute_stamp(src: str, converter: str) -> str:
+def default_rewrite_def() -> str:
+    """varezuzad's default rewrite definition: the installed package's, else the source tree's."""
+    import varezuzad
+
+    installed = os.path.join(os.path.dirname(varezuzad.__file__), "resources", "rewrite.def")
+    return installed if os.path.isfile(installed) else os.path.join(REPO, "src", "resources", "rewrite.def")
+
+
+def compute_stamp(src: str, converter: str, rewrite_def: str) -> str:
     """Hash of the inputs that decide the built files' content."""
     digest = hashlib.sha256()
     inputs = [os.path.join(src, name) for name in sorted(os.listdir(src))]
-    inputs += [converter, os.path.abspath(__file__)]
+    inputs += [converter, rewrite_def, os.path.abspath(__file__)]
     dic_code = os.path.join(REPO, "src", "dic")
     for root, dirs, files in os.walk(dic_code):
         dirs.sort()
@@ -72,7 +83,7 @@ def read_stamp(directory: str) -> str | None:
         return None
 
 
-def build(src: str, stamp: str) -> None:
+def build(src: str, rewrite_def: str, stamp: str) -> None:
     import varezuzad
     from varezuzad import mecab_import
 
@@ -81,7 +92,9 @@ def build(src: str, stamp: str) -> None:
     try:
         started = time.monotonic()
         print(f"{PACKAGE}: converting {src}", flush=True)
-        mecab_import.convert(src, work, None, mecab_import.IPADIC)
+        normalizer = mecab_import.IndexFormNormalizer(*mecab_import.read_rewrite_def(rewrite_def))
+        mecab_import.convert(src, work, None, mecab_import.IPADIC, normalizer)
+        shutil.copyfile(rewrite_def, os.path.join(work, "rewrite.def"))
         print(f"{PACKAGE}: compiling system.dic ({time.monotonic() - started:.0f}s so far)", flush=True)
         varezuzad.build_system_dic(
             os.path.join(work, "matrix.def"), [os.path.join(work, "lexicon.csv")],
@@ -145,10 +158,14 @@ def main(argv=None) -> int:
         print(f"{PACKAGE}: varezuzad is not installed ({e}); run scripts/setup.sh", file=sys.stderr)
         return 1
 
-    stamp = compute_stamp(args.src, mecab_import.__file__)
+    rewrite_def = default_rewrite_def()
+    if not os.path.isfile(rewrite_def):
+        print(f"{PACKAGE}: no rewrite definition at {rewrite_def}", file=sys.stderr)
+        return 1
+    stamp = compute_stamp(args.src, mecab_import.__file__, rewrite_def)
     if args.force or read_stamp(RESOURCES) != stamp or not all(
             os.path.isfile(os.path.join(RESOURCES, n)) for n in OUTPUTS):
-        build(args.src, stamp)
+        build(args.src, rewrite_def, stamp)
     else:
         print(f"{PACKAGE}: resources are up to date")
     if args.install:

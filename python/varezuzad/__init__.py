@@ -49,9 +49,10 @@ def _package_dir(package: str) -> str | None:
 
 
 # Settings that Dictionary() merges under the caller's configuration. They fit the "core"
-# dictionary (IPAdic): its parts of speech and connection ids, and its own char.def and
-# unk.def, named "resources/char.def" and "resources/unk.def" so that only the core package
-# directory below can resolve them (this package's resources/ holds other, generic ones).
+# dictionary (IPAdic): its parts of speech and connection ids, and the files it ships beside
+# system.dic (char.def, unk.def, rewrite.def), named "resources/<file>" so that only the core
+# package directory below resolves them (this package's resources/ holds generic ones). A
+# caller's configuration replaces the resource roots with its own, and this last root stays.
 _DEFAULT_SETTINGFILE = os.path.join(_HERE, "resources", "velkari.json")
 # The last resource root: the "core" dictionary package's directory when it is installed,
 # else this package's resources/ (the settings file's own directory is searched first).

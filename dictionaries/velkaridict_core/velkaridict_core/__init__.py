@@ -1,7 +1,8 @@
 """The "core" system dictionary of varezuzad: IPAdic converted and compiled.
 
 ``resources/`` holds the compiled ``system.dic`` and the character and unknown-word
-definitions that belong to it (``char.def``, ``unk.def``). They are build artifacts, made by
+definitions that belong to it (``char.def``, ``unk.def``) and the rewrite definition its
+index forms were normalized with (``rewrite.def``). They are build artifacts, made by
 ``make_dictionary.py`` beside this package's pyproject (run by the project's set-up script).
 """
 
