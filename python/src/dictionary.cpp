@@ -13,6 +13,7 @@
 #include "dictionary_handle.h"
 #include "module_items.h"
 #include "morpheme.h"
+#include "pos_matcher.h"
 #include "py_errors.h"
 #include "text_normalizer.h"
 #include "tokenizer.h"
@@ -527,6 +528,16 @@ PyObject* d_pos_of(PyObject* object, PyObject* const* args, Py_ssize_t nargs, Py
   return Py_NewRef(handle->pos_tuple(static_cast<uint16_t>(pos_id)));
 }
 
+PyObject* d_pos_matcher(PyObject* object, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
+  static const char* const kNames[] = {"target"};
+  static const Signature kSignature{"pos_matcher", kNames, 1};
+  PyObject* bound[1];
+  if (!bind_arguments(kSignature, args, nargs, kwnames, bound)) return nullptr;
+  Open open(object);
+  if (!open.ok()) return nullptr;
+  return new_pos_matcher(open.handle(), bound[0]);
+}
+
 PyObject* d_text_normalizer(PyObject* object, PyObject*) {
   Open open(object);
   if (!open.ok()) return nullptr;
@@ -635,6 +646,14 @@ PyMethodDef dictionary_methods[] = {
     {"pos_of", VZ_FAST(d_pos_of), METH_FASTCALL | METH_KEYWORDS,
      "pos_of(self, /, pos_id: int) -> tuple[str, str, str, str, str, str] | None\n--\n\n"
      "The part of speech with the given id, or None when there is none."},
+    {"pos_matcher", VZ_FAST(d_pos_matcher), METH_FASTCALL | METH_KEYWORDS,
+     "pos_matcher($self, target)\n--\n\n"
+     "Creates a PosMatcher for a set of parts of speech.\n\n"
+     ":param target: either a callable that receives a POS tuple of six str and returns\n"
+     "    whether that POS should match, or an iterable of partially specified POS tuples:\n"
+     "    fields may be omitted or given as None to match anything. ('名詞',) matches any\n"
+     "    noun; (None, None, None, None, None, '終止形‐一般') matches any word in that\n"
+     "    conjugation form."},
     {"text_normalizer", reinterpret_cast<PyCFunction>(d_text_normalizer), METH_NOARGS,
      "text_normalizer(self, /) -> TextNormalizer\n--\n\n"
      "A TextNormalizer that applies this dictionary's input-text plugins."},

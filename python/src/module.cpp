@@ -4,6 +4,7 @@
 #include "dictionary.h"
 #include "module_items.h"
 #include "morpheme.h"
+#include "pos_matcher.h"
 #include "text_normalizer.h"
 #include "tokenizer.h"
 
@@ -26,6 +27,7 @@ constexpr AddToModule kModuleItems[] = {
     add_split_mode,
     add_tokenizer,
     add_morpheme_classes,
+    add_pos_matcher,
     add_build_functions,
 };
 

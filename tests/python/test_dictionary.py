@@ -14,13 +14,12 @@ def test_module_items_and_classes():
     raw = varezuzad.varezuzad
     public = [name for name in vars(raw) if not name.startswith("_")]
     assert public == ["Dictionary", "DictionaryEntryIterator", "TextNormalizer", "SplitMode", "Tokenizer",
-                      "MorphemeList", "Morpheme", "build_system_dic", "build_user_dic"] or public == [
-        "Dictionary", "DictionaryEntryIterator", "TextNormalizer", "SplitMode", "Tokenizer", "MorphemeList",
-        "Morpheme", "PosMatcher", "build_system_dic", "build_user_dic"]
+                      "MorphemeList", "Morpheme", "PosMatcher", "build_system_dic", "build_user_dic"]
     modules = {
         "Dictionary": "varezuzad.dictionary", "DictionaryEntryIterator": "varezuzad.dictionary",
         "TextNormalizer": "varezuzad", "SplitMode": "varezuzad.tokenizer", "Tokenizer": "varezuzad.tokenizer",
         "MorphemeList": "varezuzad.morphemelist", "Morpheme": "varezuzad.morpheme",
+        "PosMatcher": "varezuzad.pos_matcher",
     }
     for name, module in modules.items():
         assert getattr(raw, name).__module__ == module, name
@@ -31,7 +30,7 @@ def test_module_items_and_classes():
         "Dictionary(config_path=None, resource_dir=None, dict=None, dict_type=None, *, config=None) -> Dictionary\n"
         "--\n\n")
     assert raw.Dictionary.lookup.__doc__.startswith("lookup(self, /, surface, out=None) -> MorphemeList\n--\n\n")
-    for cls in (raw.Tokenizer, raw.MorphemeList, raw.Morpheme, raw.DictionaryEntryIterator):
+    for cls in (raw.Tokenizer, raw.MorphemeList, raw.Morpheme, raw.DictionaryEntryIterator, raw.PosMatcher):
         with pytest.raises(TypeError):
             cls()
 

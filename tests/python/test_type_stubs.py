@@ -57,7 +57,7 @@ def signature_names(obj):
     else:
         first_line, marker = obj.__doc__.split("\n", 2)[:2]
         assert marker == "--", obj
-    params = first_line[first_line.index("(") + 1:first_line.rindex(")")]
+    params = first_line[first_line.index("(") + 1:first_line.rindex(")")].replace("$self", "self")
     definition = ast.parse(f"def f({params}): pass").body[0]
     return parameter_names(definition)
 
