@@ -24,11 +24,6 @@ REPO = Path(__file__).resolve().parents[1]
 def varezuzad_tokenizer(config):
     import varezuzad
 
-    # The IPAdic configuration names its own char.def and unk.def (found beside it); the
-    # rewrite.def of the default input plugin comes from the last resource root, which must
-    # hold one: fall back to the package's own resources when it does not.
-    if not os.path.exists(os.path.join(varezuzad._DEFAULT_RESOURCEDIR, "rewrite.def")):
-        varezuzad._DEFAULT_RESOURCEDIR = os.path.join(os.path.dirname(varezuzad.__file__), "resources")
     return varezuzad.Dictionary(config_path=config).tokenizer()
 
 

@@ -74,6 +74,7 @@ def fixture_config(fixture_dir, **overrides):
     """Configuration JSON text for the fixture dictionary."""
     document = {
         "systemDict": str(fixture_dir / "system.dic"),
+        "characterDefinitionFile": "char.def",
         "inputTextPlugin": [{"class": "com.ornvale.nlp.velkari.DefaultInputTextPlugin"}],
         "oovProviderPlugin": [OOV_PLUGIN],
         "pathRewritePlugin": [],

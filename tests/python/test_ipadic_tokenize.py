@@ -22,9 +22,10 @@ pytestmark = pytest.mark.skipif(
 @pytest.fixture(scope="module")
 def ipadic(tmp_path_factory):
     subprocess.run(["bash", str(REPO / "scripts" / "build_ipadic.sh")], check=True, stdout=subprocess.DEVNULL)
-    # The build's configuration with its files named absolutely, so that the package's own
-    # resources can serve as the first root for the input plugin's rewrite.def.
+    # The build's configuration with its files named absolutely and the default input plugin,
+    # whose rewrite.def comes from the package's own resources (the first root).
     config = json.loads((OUT / "config.json").read_text(encoding="utf-8"))
+    config["inputTextPlugin"] = [{"class": "com.ornvale.nlp.velkari.DefaultInputTextPlugin"}]
     config["systemDict"] = str(OUT / "system.dic")
     config["characterDefinitionFile"] = str(OUT / "char.def")
     for plugin in config["oovProviderPlugin"]:
