@@ -11,7 +11,10 @@ import varezuzad
 
 REPO = Path(__file__).resolve().parents[2]
 OUT = REPO / "build" / "ipadic"
-CORPUS = Path("/work/shared/corpus/manpages-ja.txt")
+# shared/ lies beside the work tree (also in CI's fresh clone).
+CORPUS = next((p for p in (REPO.parent / "shared" / "corpus" / "manpages-ja.txt",
+                           Path("/work/shared/corpus/manpages-ja.txt")) if p.exists()),
+              Path("/work/shared/corpus/manpages-ja.txt"))
 RESOURCES = os.path.join(os.path.dirname(varezuzad.__file__), "resources")
 
 pytestmark = pytest.mark.skipif(
