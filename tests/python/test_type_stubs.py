@@ -2,6 +2,8 @@
 
 import ast
 import inspect
+import subprocess
+import sys
 from pathlib import Path
 
 import pytest
@@ -28,7 +30,7 @@ def stub_definitions():
 def parameter_names(function):
     args = function.args
     names = [a.arg for a in args.posonlyargs + args.args + args.kwonlyargs]
-    return [name for name in names if name != "self"]
+    return [name for name in names if name not in ("self", "cls")]
 
 
 def test_stub_names_match_the_module():
@@ -69,7 +71,16 @@ def test_stub_parameters_match_the_signature_texts():
     for class_name, methods in classes.items():
         cls = getattr(raw, class_name)
         for method_name, function in methods.items():
-            if method_name == "__init__":
+            if method_name == "__new__":
                 assert parameter_names(function) == signature_names(cls), class_name
             elif not method_name.startswith("_") and not inspect.isdatadescriptor(inspect.getattr_static(cls, method_name)):
                 assert parameter_names(function) == signature_names(getattr(cls, method_name)), method_name
+
+
+def test_stubtest_agrees(tmp_path):
+    """mypy's stub checker, where mypy is installed (it is not a dependency of the package)."""
+    pytest.importorskip("mypy.stubtest")
+    run = subprocess.run(
+        [sys.executable, "-m", "mypy.stubtest", "--ignore-disjoint-bases", "varezuzad.varezuzad"],
+        cwd=tmp_path, capture_output=True, text=True, timeout=600)
+    assert run.returncode == 0, run.stdout + run.stderr
