@@ -207,3 +207,18 @@ def test_text_normalizer_with_dictionary(make_dictionary, dictionary):
     assert normalizer.normalize("Ａ") == "a"
     with pytest.raises(InternalError):
         varezuzad.TextNormalizer(closed)
+
+
+def test_config_object_serialization_failures():
+    class Returns(Config):
+        def as_jsons(self):
+            return 5
+
+    class Raises(Config):
+        def as_jsons(self):
+            raise LookupError("from as_jsons")
+
+    with pytest.raises(VelkariError, match="^config should be varezuzad.Config or str .*, was 5: <class 'int'>$"):
+        varezuzad.Dictionary(config=Returns(), resource_dir=RESOURCES)
+    with pytest.raises(LookupError, match="from as_jsons"):
+        varezuzad.Dictionary(config=Raises(), resource_dir=RESOURCES)
