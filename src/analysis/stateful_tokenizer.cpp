@@ -1,17 +1,12 @@
 #include "analysis/stateful_tokenizer.h"
 
 #include <algorithm>
-#include <array>
-#include <optional>
 #include <iostream>
 
 #include "analysis/split.h"
 
 namespace varezuzad::analysis {
 namespace {
-
-// Start positions walked together in one dictionary, so that their trie reads overlap.
-constexpr size_t kInterleave = 4;
 
 uint64_t length_bit(const Node& node) {
   const size_t length = node.end > node.begin ? size_t{node.end} - node.begin : 1;
@@ -91,29 +86,14 @@ Status StatefulTokenizer::lookup_all(size_t n) {
   const dic::LexiconSet& set = *context_.lexicon;
   for (size_t d = set.size(); d-- > 0;) {
     const dic::Lexicon& lexicon = set.lexicon(d);
-    const CowArray<uint64_t>& params = lexicon.params().words();
-    for (size_t first = 0; first < n; first += kInterleave) {
-      const size_t count = std::min(kInterleave, n - first);
-      // Walks of `count` start positions advanced in turn, one match each, until all are done.
-      std::array<std::optional<dic::Lexicon::Lookup>, kInterleave> walks;
-      for (size_t k = 0; k < count; ++k) walks[k].emplace(lexicon.prefix_lookup(text, c2b[first + k]));
-      size_t active = count;
-      while (active > 0) {
-        for (size_t k = 0; k < count; ++k) {
-          if (!walks[k]) continue;
-          dic::LexiconMatch m;
-          auto more = walks[k]->next(m);
-          if (!more) return fail(std::move(more.error()));
-          if (!*more) {
-            walks[k].reset();
-            --active;
-            continue;
-          }
-          matches_[first + k].push_back(Match{m.end, m.word_id});
-          // The lattice reads the word's parameters soon; start fetching them now.
-          __builtin_prefetch(params.data() + dic::WordId(m.word_id).word_pointer());
-        }
-      }
+    const uint64_t* params = lexicon.params().words().data();
+    for (size_t i = 0; i < n; ++i) {
+      std::vector<Match>& out = matches_[i];
+      VZ_RETURN_IF_ERROR(lexicon.for_each_match(text, c2b[i], [&](uint32_t word_id, uint32_t end) {
+        out.push_back(Match{end, word_id});
+        // The lattice reads the word's parameters soon; start fetching them now.
+        __builtin_prefetch(params + dic::WordId(word_id).word_pointer());
+      }));
     }
   }
   return {};

@@ -2,7 +2,8 @@
 // entries and strings — answering common-prefix lookups and entry reads.
 //
 // A lexicon borrows the parts of its file and keeps the file alive. Lookups allocate nothing:
-// `Lookup` walks the trie and decodes each key's group lazily, stamping the lexicon's
+// `Lookup` (and the callback form `for_each_match`, for the analysis loop) walks the trie and
+// decodes each key's group lazily, stamping the lexicon's
 // dictionary id (bits 28-31) into the word ids it yields. Word pointers coming from the table
 // are checked against the entries, so a corrupt table fails the lookup instead of pointing
 // outside the part.
@@ -64,6 +65,30 @@ class Lexicon {
   };
 
   Lookup prefix_lookup(std::span<const uint8_t> input, size_t start) const { return Lookup(*this, input, start); }
+
+  // The same matches as prefix_lookup, in the same order, handed to `on_match(word_id, end)`
+  // (u32 each) from one loop that the caller inlines: no iterator state or Result per word.
+  // Stops at the first group or word pointer that cannot be read, with the error Lookup gives.
+  template <class OnMatch>
+  Status for_each_match(std::span<const uint8_t> input, size_t start, OnMatch&& on_match) const {
+    DoubleArrayTrie::PrefixWalk walk = trie_.prefix_walk(input, start);
+    const uint32_t stamp = dictionary_id_ << 28;
+    uint32_t value = 0;
+    size_t end = 0;
+    while (walk.next(value, end)) {
+      WordIdTable::Group group;
+      if (!word_ids_.try_group(value, group)) [[unlikely]] return fail(word_id_table_detail::length_error());
+      while (true) {
+        uint32_t pointer = 0;
+        const WordIdTable::Group::Step step = group.step(pointer);
+        if (step == WordIdTable::Group::Step::kEnd) break;
+        if (step == WordIdTable::Group::Step::kBad) [[unlikely]] return fail(word_id_table_detail::delta_error());
+        if (!contains(pointer)) [[unlikely]] return fail(Error::invalid_word_id(dictionary_id_, pointer));
+        on_match(stamp | pointer, static_cast<uint32_t>(end));
+      }
+    }
+    return {};
+  }
 
   uint32_t dictionary_id() const { return dictionary_id_; }
   void set_dictionary_id(uint32_t id) { dictionary_id_ = id; }

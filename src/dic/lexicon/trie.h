@@ -7,7 +7,8 @@
 // 0-30. The root's children start at offset(units[0]).
 //
 // Every unit index is checked against the array, so a corrupt trie ends a walk early instead
-// of reading outside the part. The walk allocates nothing.
+// of reading outside the part. The walk allocates nothing and is header-only, so that the
+// lookup loop inlines the unit decoding (two well-predicted compares per byte).
 //
 // Thread-safety: immutable; any number of walks may run concurrently.
 #pragma once
@@ -31,16 +32,48 @@ class DoubleArrayTrie {
   // by increasing length.
   class PrefixWalk {
    public:
-    PrefixWalk(const DoubleArrayTrie& trie, std::span<const uint8_t> input, size_t start);
+    PrefixWalk(const DoubleArrayTrie& trie, std::span<const uint8_t> input, size_t start)
+        : units_(trie.units_.data()),
+          unit_count_(trie.units_.size()),
+          input_(input.data()),
+          input_size_(input.size()),
+          position_(start) {
+      done_ = unit_count_ == 0 || start > input_size_;
+      if (!done_) node_ = offset_of(units_[0]);
+    }
 
     // Advances to the next key; sets its value and the input offset just past it. Returns
     // false when no longer key starts at `start`.
-    bool next(uint32_t& value, size_t& end);
+    bool next(uint32_t& value, size_t& end) {
+      if (done_) return false;
+      const uint32_t* const units = units_;
+      const size_t unit_count = unit_count_;
+      size_t node = node_;
+      size_t position = position_;
+      while (position < input_size_) {
+        const uint8_t byte = input_[position++];
+        const size_t child = node ^ byte;
+        if (child >= unit_count) break;
+        const uint32_t unit = units[child];
+        if ((unit & 0x800000ffu) != byte) break;
+        node = child ^ offset_of(unit);
+        if ((unit & (1u << 8)) == 0) continue;
+        if (node >= unit_count) break;
+        value = units[node] & 0x7fffffffu;
+        end = position;
+        node_ = node;
+        position_ = position;
+        return true;
+      }
+      done_ = true;
+      return false;
+    }
 
    private:
     const uint32_t* units_;
     size_t unit_count_;
-    std::span<const uint8_t> input_;
+    const uint8_t* input_;
+    size_t input_size_;
     size_t position_;
     size_t node_ = 0;
     bool done_;
