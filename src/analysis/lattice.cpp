@@ -11,11 +11,6 @@ namespace {
 
 constexpr size_t kInitialPositionCapacity = 16;
 
-// Costs are summed in 32-bit signed arithmetic that wraps on overflow.
-int32_t wrapping_add(int32_t a, int32_t b) {
-  return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
-}
-
 }  // namespace
 
 void write_word_id(std::ostream& out, uint32_t word_id) {
@@ -37,39 +32,29 @@ void Lattice::reset(size_t n) {
   }
   size_ = count;
   ends_[0].push_back(End{0, 0});
+  max_right_id_ = 0;
   eos_connected_ = false;
   eos_prev_ = {kNoPrev, kNoPrev};
   eos_total_ = kUnconnected;
 }
 
-void Lattice::insert(const Node& node, const dic::Grammar& grammar) {
-  // The matrix row of the node's left id, read in place (same bounds rule as connect_cost:
-  // an element beyond the array costs kOutOfMatrixCost).
-  const dic::ConnectionMatrix& matrix = *grammar.matrix();
+int32_t Lattice::best_predecessor_checked(const End* ends, size_t count, int16_t cost,
+                                          const dic::ConnectionMatrix& matrix, size_t row, uint16_t& best_index) {
   const int16_t* costs = matrix.costs().data();
   const size_t cost_count = matrix.costs().size();
-  const size_t row = size_t{node.left_id} * static_cast<uint16_t>(matrix.left_size());
-
   int32_t best = kUnconnected;
-  uint16_t best_index = kNoPrev;
-  const std::vector<End>& candidates = ends_[node.begin];
-  const size_t count = candidates.size();
-  const End* entries = candidates.data();
   for (size_t i = 0; i < count; ++i) {
-    const End e = entries[i];
+    const End e = ends[i];
     if (e.total == kUnconnected) continue;
     const size_t index = row + e.right_id;
     const int32_t connect = index < cost_count ? costs[index] : dic::ConnectionMatrix::kOutOfMatrixCost;
-    const int32_t cost = wrapping_add(wrapping_add(e.total, node.cost), connect);
-    if (cost < best) {
-      best = cost;
+    const int32_t total = wrapping_add(wrapping_add(e.total, cost), connect);
+    if (total < best) {
+      best = total;
       best_index = static_cast<uint16_t>(i);
     }
   }
-  const uint16_t prev_position = best_index == kNoPrev ? kNoPrev : node.begin;
-  ends_[node.end].push_back(End{best, node.right_id});
-  prev_[node.end].push_back(Prev{prev_position, best_index});
-  nodes_[node.end].push_back(node);
+  return best;
 }
 
 Status Lattice::connect_eos(const dic::Grammar& grammar) {

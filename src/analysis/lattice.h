@@ -15,10 +15,11 @@
 #include <vector>
 
 #include "analysis/node.h"
+#include "dic/connection_matrix.h"
+#include "dic/grammar.h"
 #include "util/error.h"
 
 namespace varezuzad::dic {
-class Grammar;
 class LexiconSet;
 }  // namespace varezuzad::dic
 namespace varezuzad::input_text {
@@ -55,7 +56,28 @@ class Lattice {
   // Connects `node` to its cheapest predecessor among the entries ending at node.begin (the
   // earliest wins ties) and appends it at node.end. A node without a connectable predecessor
   // is stored with total kUnconnected.
-  void insert(const Node& node, const dic::Grammar& grammar);
+  // Inlined into the analysis loop: this scan is the hottest loop of the analysis.
+  void insert(const Node& node, const dic::Grammar& grammar) {
+    const dic::ConnectionMatrix& matrix = *grammar.matrix();
+    const size_t row = size_t{node.left_id} * static_cast<uint16_t>(matrix.left_size());
+    const std::vector<End>& candidates = ends_[node.begin];
+    uint16_t best_index = kNoPrev;
+    int32_t best = kUnconnected;
+    // Every right id stored so far is at most max_right_id_, so when that element of the row
+    // lies inside the matrix the whole scan reads the row unchecked (always, for a sound
+    // dictionary); otherwise the checked scan prices elements past the array as forbidden.
+    if (row + max_right_id_ < matrix.costs().size()) [[likely]] {
+      best = best_predecessor(candidates.data(), candidates.size(), node.cost, matrix.costs().data() + row,
+                              best_index);
+    } else {
+      best = best_predecessor_checked(candidates.data(), candidates.size(), node.cost, matrix, row, best_index);
+    }
+    if (node.right_id > max_right_id_) max_right_id_ = node.right_id;
+    const uint16_t prev_position = best_index == kNoPrev ? kNoPrev : node.begin;
+    ends_[node.end].push_back(End{best, node.right_id});
+    prev_[node.end].push_back(Prev{prev_position, best_index});
+    nodes_[node.end].push_back(node);
+  }
 
   // Connects EOS (left id 0, cost 0) to the cheapest node ending at the last position.
   Status connect_eos(const dic::Grammar& grammar);
@@ -80,10 +102,36 @@ class Lattice {
             const dic::LexiconSet& lexicon) const;
 
  private:
+  // Costs are summed in 32-bit signed arithmetic that wraps on overflow.
+  static int32_t wrapping_add(int32_t a, int32_t b) {
+    return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
+  }
+
+  // The cheapest connected candidate (the earliest on ties) with `row` the matrix row of the
+  // new node's left id; sets `best_index` (kNoPrev when none) and returns the total. Branch-free
+  // per candidate: an unconnected one scores kUnconnected, which never wins.
+  static int32_t best_predecessor(const End* ends, size_t count, int16_t cost, const int16_t* row,
+                                  uint16_t& best_index) {
+    int32_t best = kUnconnected;
+    for (size_t i = 0; i < count; ++i) {
+      const End e = ends[i];
+      const int32_t total = wrapping_add(wrapping_add(e.total, cost), row[e.right_id]);
+      const int32_t score = e.total == kUnconnected ? kUnconnected : total;
+      if (score < best) {
+        best = score;
+        best_index = static_cast<uint16_t>(i);
+      }
+    }
+    return best;
+  }
+  static int32_t best_predecessor_checked(const End* ends, size_t count, int16_t cost,
+                                          const dic::ConnectionMatrix& matrix, size_t row, uint16_t& best_index);
+
   std::vector<std::vector<End>> ends_;
   std::vector<std::vector<Node>> nodes_;
   std::vector<std::vector<Prev>> prev_;
   size_t size_ = 0;
+  uint16_t max_right_id_ = 0;  // the largest right id in ends_
   bool eos_connected_ = false;
   NodeRef eos_prev_{kNoPrev, kNoPrev};
   int32_t eos_total_ = kUnconnected;
