@@ -81,8 +81,13 @@ def test_sample_sentence_segmentation_lemmas_and_readings(dictionary):
     ("価格は1,234.5円", "1,234.5", ("名詞", "数詞"), "1234.5"),
     ("１２３個", "１２３", ("名詞", "数詞"), "123"),
     ("一万二千三百円", "一万二千三百", ("名詞", "数詞"), "12300"),
-    # An unknown katakana run becomes one IPAdic common noun.
+    # An unknown katakana run becomes one IPAdic common noun; known short words are kept.
     ("カンツォーネンバイデルンを", "カンツォーネンバイデルン", ("名詞", "一般"), "カンツォーネンバイデルン"),
+    ("エンコードする", "エン", ("名詞", "固有名詞"), "エン"),
+    # Input-text plugins: a run of long-vowel marks is one mark; a reading in brackets after
+    # kanji is read over.
+    ("ラーーメンを食べる", "ラーーメン", ("名詞", "一般"), "ラーメン"),
+    ("漢字（かんじ）を読む", "漢字（かんじ）", ("名詞", "一般"), "漢字"),
     # ASCII text finds the full-width dictionary words through normalization.
     ("ＡＢＣとabc", "ＡＢＣ", ("名詞", "固有名詞"), "ABC"),
 ])
