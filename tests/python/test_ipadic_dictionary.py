@@ -78,10 +78,8 @@ def test_conversion_keeps_every_row_and_the_matrix(converted, source_rows):
     assert (stats.matrix_left_size, stats.matrix_right_size) == (1316, 1316)
     assert stats.missing_base_forms == 0
     assert stats.unk_pos_not_in_lexicon == []
-    with open(SRC / "matrix.def", encoding="ascii") as f:
-        source_matrix = [line.split() for line in f if line.strip()]
-    with open(out / "matrix.def", encoding="ascii") as f:
-        assert [line.split() for line in f] == source_matrix
+    # The source already has our layout, one space between numbers: the copy is byte-exact.
+    assert (out / "matrix.def").read_bytes() == (SRC / "matrix.def").read_bytes()
 
 
 def test_sampled_rows_equal_their_source_rows(converted, source_rows, sample):
