@@ -18,7 +18,7 @@ namespace {
 using dic::CategoryType;
 
 // The named values of the category set, in the order categories are taken at a position.
-constexpr uint32_t kCategoryOrder[] = {
+constexpr uint32_t kCategoryOrder[MeCabOovPlugin::kCategoryOrderSize] = {
     CategoryType::kDefault,  CategoryType::kSpace,    CategoryType::kKanji,        CategoryType::kSymbol,
     CategoryType::kNumeric,  CategoryType::kAlpha,    CategoryType::kHiragana,     CategoryType::kKatakana,
     CategoryType::kKanjiNumeric, CategoryType::kGreek, CategoryType::kCyrillic,    CategoryType::kUser1,
@@ -108,6 +108,10 @@ Status MeCabOovPlugin::read_character_definition(std::string_view text) {
   });
   if (error) return fail(std::move(*error));
   categories_ = std::move(categories);
+  for (size_t k = 0; k < std::size(kCategoryOrder); ++k) {
+    const Category* category = find(kCategoryOrder[k]);
+    order_index_[k] = category == nullptr ? -1 : static_cast<int32_t>(category - categories_.data());
+  }
   return {};
 }
 
@@ -187,11 +191,13 @@ Result<size_t> MeCabOovPlugin::provide_oov(const input_text::InputBuffer& buffer
   const uint32_t set = buffer.cat_of(char_position).bits;
   uint32_t covered = 0;
   size_t added = 0;
-  for (const uint32_t value : kCategoryOrder) {
+  for (size_t k = 0; k < std::size(kCategoryOrder); ++k) {
+    const uint32_t value = kCategoryOrder[k];
     if ((set & value) != value || (value & ~covered) == 0) continue;
     covered |= value;
-    if (const Category* category = find(value)) {
-      added += provide_category(*category, char_position, run, char_count, other_words, nodes);
+    if (const int32_t index = order_index_[k]; index >= 0) {
+      added += provide_category(categories_[static_cast<size_t>(index)], char_position, run, char_count, other_words,
+                                nodes);
     }
   }
   if (const uint32_t rest = set & ~covered; rest != 0) {

@@ -11,6 +11,7 @@
 // caller's vector.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string_view>
 #include <vector>
@@ -22,6 +23,9 @@ namespace varezuzad::plugin {
 
 class MeCabOovPlugin final : public OovProviderPlugin {
  public:
+  // Entries of the order in which a position's categories are tried.
+  static constexpr size_t kCategoryOrderSize = 18;
+
   struct Template {
     int16_t left_id;
     int16_t right_id;
@@ -53,6 +57,14 @@ class MeCabOovPlugin final : public OovProviderPlugin {
                           uint64_t other_words, std::vector<analysis::Node>& nodes) const;
 
   std::vector<Category> categories_;
+  // For each entry of the fixed category order, the index of its category in categories_
+  // (-1: not defined), so that a position resolves its categories without a search.
+  std::array<int32_t, kCategoryOrderSize> order_index_ = filled_minus_one();
+  static constexpr std::array<int32_t, kCategoryOrderSize> filled_minus_one() {
+    std::array<int32_t, kCategoryOrderSize> a{};
+    a.fill(-1);
+    return a;
+  }
 };
 
 }  // namespace varezuzad::plugin
