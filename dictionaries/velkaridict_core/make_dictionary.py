@@ -11,7 +11,8 @@ normalized with (varezuzad's default one): the package ships everything its sett
 so they resolve from the package alone, whatever configuration a caller merges over them.
 
 The stamp is a hash of everything the result depends on: the source files, the converter,
-this script and the dictionary format and builder code under ``src/dic/``. A build whose
+this script, the rewrite definition and the dictionary builder code under ``src/dic/build/``
+plus the header layout (``src/dic/description.*``). A build whose
 stamp matches the one in ``resources/`` is skipped, and ``--install`` skips ``pip install``
 when the installed package carries the same stamp, so re-running set-up costs a few hashes.
 
@@ -62,8 +63,10 @@ def compute_stamp(src: str, converter: str, rewrite_def: str) -> str:
     digest = hashlib.sha256()
     inputs = [os.path.join(src, name) for name in sorted(os.listdir(src))]
     inputs += [converter, rewrite_def, os.path.abspath(__file__)]
-    dic_code = os.path.join(REPO, "src", "dic")
-    for root, dirs, files in os.walk(dic_code):
+    # What decides the bytes written: the builder and the header layout. Reader-only code
+    # does not make a dictionary stale.
+    inputs += [os.path.join(REPO, "src", "dic", n) for n in ("description.h", "description.cpp")]
+    for root, dirs, files in os.walk(os.path.join(REPO, "src", "dic", "build")):
         dirs.sort()
         inputs += [os.path.join(root, n) for n in sorted(files) if n.endswith((".h", ".cpp"))]
     for path in inputs:
