@@ -6,8 +6,8 @@
 // table fails the read ("Failed to parse length in WordIdTable", "Failed to parse next word id
 // delta", both BinaryParseError) instead of reading outside it.
 //
-// The decoding is header-only: one-byte varints (nearly all counts and many deltas) take an
-// inlined fast path, longer ones the shared decoder.
+// The decoding is header-only: varints of up to four bytes decode inline, longer ones (and
+// any near the end of the part) through the shared decoder.
 //
 // Thread-safety: immutable; any number of readers may run concurrently.
 #pragma once
@@ -24,11 +24,29 @@ namespace varezuzad::dic {
 namespace word_id_table_detail {
 
 // One varint of at most 32 bits from [p, end): the bytes used, or 0 when it is truncated,
-// malformed or too large.
+// malformed or too large. Up to four bytes (28 bits, every word-pointer delta of a sound table)
+// decode inline; anything longer or near the end of the data goes to the shared decoder.
 inline size_t read_varint32(const uint8_t* p, const uint8_t* end, uint32_t& value) {
   if (p < end && *p < 0x80) [[likely]] {
     value = *p;
     return 1;
+  }
+  if (end - p >= 4) [[likely]] {
+    uint32_t v = p[0] & 0x7fu;
+    if (p[1] < 0x80) {
+      value = v | (uint32_t{p[1]} << 7);
+      return 2;
+    }
+    v |= uint32_t{p[1] & 0x7fu} << 7;
+    if (p[2] < 0x80) {
+      value = v | (uint32_t{p[2]} << 14);
+      return 3;
+    }
+    v |= uint32_t{p[2] & 0x7fu} << 14;
+    if (p[3] < 0x80) {
+      value = v | (uint32_t{p[3]} << 21);
+      return 4;
+    }
   }
   uint64_t wide = 0;
   bool truncated = false;
