@@ -183,7 +183,10 @@ PyObject* build_system_dic(PyObject*, PyObject* const* args, Py_ssize_t nargs, P
 }
 
 // The system dictionary a user dictionary is built against, assembled with a configuration
-// of its own: the embedded resources only, and a simple OOV provider.
+// of its own: the embedded resources only, and a simple OOV provider. Its part of speech is
+// allowed to be new to the dictionary (appended after the dictionary's own POS, which are the
+// only ones the user builder inherits), so that dictionaries without it, such as IPAdic-based
+// ones, can be extended too.
 Result<build::SystemDictionary> load_system(const std::string& path) {
   const nlohmann::json document = {
       {"systemDict", path},
@@ -192,7 +195,8 @@ Result<build::SystemDictionary> load_system(const std::string& path) {
                                {"oovPOS", {"名詞", "普通名詞", "一般", "*", "*", "*"}},
                                {"leftId", 0},
                                {"rightId", 0},
-                               {"cost", 30000}}})},
+                               {"cost", 30000},
+                               {"userPOS", "allow"}}})},
   };
   VZ_ASSIGN_OR_RETURN(config::ConfigBuilder builder,
                       config::ConfigBuilder::from_bytes(

@@ -157,8 +157,6 @@ def test_build_system_and_user_dictionaries(tmp_path):
     assert files_in(tmp_path) == ["lex.csv", "matrix.def", "system.dic", "user.csv", "user.dic"]
 
 
-@pytest.mark.xfail(reason="build_user_dic loads the system dictionary with an unknown-word POS "
-                          "(名詞,普通名詞,一般) that IPAdic does not have")
 def test_build_user_dictionary_over_the_core_dictionary(tmp_path):
     (tmp_path / "user.csv").write_text(
         "ヴァレズザド,1292,1292,2000,ヴァレズザド,名詞,固有名詞,組織,*,*,*,ヴァレズザド,*,*,C,*,*,*,*\n",
