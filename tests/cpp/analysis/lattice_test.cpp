@@ -75,6 +75,21 @@ TEST(LatticeTest, ExpensiveConnectionStillConnectsButMissingPredecessorDoesNot) 
   EXPECT_EQ(eos.error().kind(), ErrorKind::EosBosDisconnect);
 }
 
+TEST(LatticeTest, RightIdBeyondTheMatrixConnectsAtTheForbiddingCost) {
+  auto d = grammar_dic();  // 3 x 3: elements 0..8
+  Lattice l;
+  l.reset(2);
+  l.insert(node(0, 1, 0, 1, 9), d->grammar);  // BOS -> left 1 costs 10
+  EXPECT_EQ(l.total(1, 0), 10);
+  l.insert(node(1, 2, 0, 0, 1), d->grammar);  // element 0 * 3 + 9 lies past the array
+  EXPECT_EQ(l.total(2, 0), 10 + dic::ConnectionMatrix::kOutOfMatrixCost);
+  EXPECT_EQ(l.prev(2, 0).position, 1);
+  // After a reset the ids of the old text no longer count.
+  l.reset(1);
+  l.insert(node(0, 1, 0, 2, 2), d->grammar);
+  EXPECT_EQ(l.total(1, 0), 32767);
+}
+
 TEST(LatticeTest, ResetForgetsThePreviousTextAndEmptyTextHasNoPath) {
   auto d = grammar_dic();
   Lattice l;

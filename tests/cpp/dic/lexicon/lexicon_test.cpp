@@ -96,6 +96,31 @@ TEST(WordIdTableTest, CorruptTableFailsTheRead) {
   EXPECT_FALSE(WordIdTable(huge_count).group(0));
 }
 
+TEST(WordIdTableTest, DeltasOfEveryLengthDecode) {
+  testing::WordIds ids;
+  // Deltas of 1, 2, 3, 4 and 4 bytes; then a group whose 2-byte delta sits closer than four
+  // bytes to the end of the part.
+  const std::vector<uint32_t> wide = {127, 255, 16639, 2113791, 0x0FFFFFFF};
+  const uint32_t first = ids.add_group(wide);
+  const uint32_t last = ids.add_group({300});
+  const WordIdTable table(ids.part());
+  const auto read = [](WordIdTable::Group group) {
+    std::vector<uint32_t> out;
+    uint32_t p = 0;
+    while (group.next(p).value()) out.push_back(p);
+    return out;
+  };
+  EXPECT_EQ(read(table.group(first).value()), wide);
+  EXPECT_EQ(read(table.group(last).value()), std::vector<uint32_t>{300});
+  // A 5-byte delta keeps the low 28 bits of the sum; one past 32 bits fails.
+  const std::vector<uint8_t> five = {0x01, 0x85, 0x80, 0x80, 0x80, 0x01};
+  EXPECT_EQ(read(WordIdTable(five).group(0).value()), std::vector<uint32_t>{5});
+  const std::vector<uint8_t> too_wide = {0x01, 0x80, 0x80, 0x80, 0x80, 0x10};
+  auto group = WordIdTable(too_wide).group(0).value();
+  uint32_t p = 0;
+  EXPECT_EQ(group.next(p).error().display(), "Binary parse error: Failed to parse next word id delta");
+}
+
 // A lexicon over hand-made parts, owning its bytes.
 struct LexiconFixture {
   std::vector<uint8_t> trie, word_ids, entries, strings;
@@ -132,6 +157,15 @@ struct LexiconFixture {
       }
       if (!*more) break;
       out.push_back({match.word_id, match.end});
+    }
+    // The callback form used by the analysis gives the same matches and the same failure.
+    std::vector<std::pair<uint32_t, uint32_t>> called;
+    const Status called_status =
+        lexicon.for_each_match(as_bytes(input), 0, [&](uint32_t id, uint32_t end) { called.push_back({id, end}); });
+    EXPECT_EQ(called, out);
+    if (status) {
+      EXPECT_EQ(called_status.has_value(), status->has_value());
+      if (!called_status && !*status) EXPECT_EQ(called_status.error().display(), status->error().display());
     }
     return out;
   }
