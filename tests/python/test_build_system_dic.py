@@ -173,6 +173,21 @@ def test_build_user_dic(sources, tmp_path):
     assert struct.unpack_from("<h", data, offset) == (1,)  # only the POS the user lexicon added
 
 
+def test_build_user_dic_over_a_system_dictionary_without_the_build_oov_pos(sources, tmp_path):
+    # The unknown-word POS used while analysing headwords is missing here; it is added for the
+    # build only and must not end up among the user dictionary's own POS.
+    matrix, lex = sources
+    system = tmp_path / "system.dic"
+    raw.build_system_dic(matrix, [lex], system)
+    user_lex = tmp_path / "user.csv"
+    user_lex.write_text(USER_ROWS, encoding="utf-8")
+    out = tmp_path / "user.dic"
+    raw.build_user_dic(str(system), [user_lex], out)
+    data = out.read_bytes()
+    offset, _ = parts_of(data)[3]["POS"]
+    assert struct.unpack_from("<h", data, offset) == (1,)
+
+
 def test_build_user_dic_errors(sources, tmp_path):
     matrix, lex = sources
     with pytest.raises(VelkariError, match="^can't load system dictionary from bytes, pass path to the file$"):
@@ -181,10 +196,9 @@ def test_build_user_dic_errors(sources, tmp_path):
     with pytest.raises(VelkariError) as error:
         raw.build_user_dic(str(missing), [], tmp_path / "u.dic")
     assert str(error.value) == f"{missing}: IO Error: No such file or directory"
-    # Without the OOV provider's POS the system dictionary cannot be assembled.
     system = tmp_path / "system.dic"
     raw.build_system_dic(matrix, [lex], system)
-    with pytest.raises(VelkariError, match="Invalid part of speech"):
+    with pytest.raises(VelkariError, match="resolve"):
         raw.build_user_dic(str(system), [], tmp_path / "u.dic")
     assert not (tmp_path / "u.dic").exists()
     with pytest.raises(TypeError, match="lex"):
