@@ -4,26 +4,11 @@
 #include <vector>
 
 #include "dic/grammar.h"
+#include "plugin/oov/word_param_checks.h"
 #include "plugin/pos_resolution.h"
 #include "plugin/settings.h"
 
 namespace varezuzad::plugin {
-
-namespace {
-
-// `bound` is the number of ids the matrix dimension holds.
-Status check_id(const char* name, int64_t id, int64_t bound) {
-  if (id < 0) {
-    return fail(Error::invalid_data_format(
-        std::string(name) + " was negative (" + std::to_string(id) + "), it must be positive", 0));
-  }
-  if (id >= bound) {
-    return fail(Error::invalid_data_format("max grammar " + std::string(name) + " is " + std::to_string(bound), id));
-  }
-  return {};
-}
-
-}  // namespace
 
 Status SimpleOovPlugin::set_up(const nlohmann::json& settings, const config::Config&, dic::Grammar& grammar) {
   const SettingsReader reader(settings, "PluginSettings");
@@ -34,21 +19,10 @@ Status SimpleOovPlugin::set_up(const nlohmann::json& settings, const config::Con
   VZ_ASSIGN_OR_RETURN(UserPosMode mode, read_user_pos_mode(reader));
 
   VZ_ASSIGN_OR_RETURN(uint16_t pos_id, resolve_pos(grammar, pos, mode));
-  // A left id selects a matrix row (right_size rows), a right id a column (left_size columns).
-  const dic::ConnectionMatrix* matrix = grammar.matrix();
-  VZ_RETURN_IF_ERROR(check_id("leftId", left_id, matrix ? matrix->right_size() : 0));
-  VZ_RETURN_IF_ERROR(check_id("rightId", right_id, matrix ? matrix->left_size() : 0));
-  if (cost < -32768) {
-    return fail(Error::invalid_data_format(
-        "cost (" + std::to_string(cost) + ") was lower than the lowest acceptable value (-32768)", 0));
-  }
-  if (cost > 32767) {
-    return fail(Error::invalid_data_format(
-        "cost (" + std::to_string(cost) + ") was higher than highest acceptable value (32767)", 0));
-  }
-  left_id_ = static_cast<int16_t>(left_id);
-  right_id_ = static_cast<int16_t>(right_id);
-  cost_ = static_cast<int16_t>(cost);
+  VZ_ASSIGN_OR_RETURN(const CheckedWordParams params, check_word_params(grammar, left_id, right_id, cost));
+  left_id_ = params.left_id;
+  right_id_ = params.right_id;
+  cost_ = params.cost;
   pos_id_ = pos_id;
   return {};
 }

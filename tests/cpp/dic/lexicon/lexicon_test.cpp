@@ -165,7 +165,9 @@ struct LexiconFixture {
     EXPECT_EQ(called, out);
     if (status) {
       EXPECT_EQ(called_status.has_value(), status->has_value());
-      if (!called_status && !*status) EXPECT_EQ(called_status.error().display(), status->error().display());
+      if (!called_status && !*status) {
+        EXPECT_EQ(called_status.error().display(), status->error().display());
+      }
     }
     return out;
   }
