@@ -163,6 +163,12 @@ Status StatefulTokenizer::check_provided(size_t from) const {
   return {};
 }
 
+namespace {
+constexpr uint32_t kHeaderFields = dic::InfoSubset::kPosId | dic::InfoSubset::kSurface | dic::InfoSubset::kReadingForm |
+                                   dic::InfoSubset::kNormalizedForm | dic::InfoSubset::kDictionaryForm |
+                                   dic::InfoSubset::kIndexFormLength;
+}  // namespace
+
 Status StatefulTokenizer::build_path() {
   lattice_.fill_top_path(refs_);
   top_path_.clear();
@@ -176,13 +182,19 @@ Status StatefulTokenizer::build_path() {
       top_path_.push_back(ResultNode::oov(node, total, begin_byte, end_byte, input_.curr_slice_c(node.begin, node.end)));
       continue;
     }
-    VZ_ASSIGN_OR_RETURN(dic::WordInfoData info, context_.lexicon->word_info(dic::WordId(node.word_id), subset_));
+    // Decoded straight into the path. The header's scalar fields cost nothing more to read, and
+    // the path-rewrite plugins and lazy forms rely on the form ids and string pointers.
     ResultNode& r = top_path_.emplace_back();
+    if (auto st = context_.lexicon->word_info_into(dic::WordId(node.word_id), dic::InfoSubset{subset_.bits | kHeaderFields},
+                                                   r.info);
+        !st) {
+      top_path_.pop_back();
+      return st;
+    }
     r.node = node;
     r.total_cost = total;
     r.begin_byte = begin_byte;
     r.end_byte = end_byte;
-    r.info = std::move(info);
   }
   return {};
 }

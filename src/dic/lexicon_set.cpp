@@ -77,10 +77,16 @@ Result<WordParam> LexiconSet::word_params(WordId word_id) const {
 }
 
 Result<WordInfoData> LexiconSet::word_info(WordId word_id, InfoSubset subset) const {
+  WordInfoData info;
+  VZ_RETURN_IF_ERROR(word_info_into(word_id, subset, info));
+  return info;
+}
+
+Status LexiconSet::word_info_into(WordId word_id, InfoSubset subset, WordInfoData& info) const {
   const uint32_t d = word_id.dictionary_id();
   if (d >= lexicons_.size()) return fail(Error::invalid_word_id_of(word_id.raw()));
-  VZ_ASSIGN_OR_RETURN(WordInfoData info, lexicons_[d].read_word_info(word_id.word_pointer(), subset));
-  if (d == 0) return info;
+  VZ_RETURN_IF_ERROR(read_word_info_into(lexicons_[d].entries(), word_id.word_pointer(), subset, info));
+  if (d == 0) return {};
 
   const InfoSubset& want = info.subset;
   if (want.has(InfoSubset::kPosId) && info.pos_id >= num_system_pos_) {
@@ -93,7 +99,7 @@ Result<WordInfoData> LexiconSet::word_info(WordId word_id, InfoSubset subset) co
   make_absolute(info.splits_b, d);
   make_absolute(info.splits_a, d);
   make_absolute(info.word_structure, d);
-  return info;
+  return {};
 }
 
 Result<std::span<const uint8_t>> LexiconSet::strings_of(uint32_t dictionary_id) const {

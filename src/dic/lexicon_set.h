@@ -79,6 +79,8 @@ class LexiconSet {
 
   // The entry in absolute terms. InvalidWordId for an unknown dictionary (including OOV ids).
   Result<WordInfoData> word_info(WordId word_id, InfoSubset subset) const;
+  // The same into `out`, reusing its storage; `out` is unspecified after a failure.
+  Status word_info_into(WordId word_id, InfoSubset subset, WordInfoData& out) const;
 
   // The Strings part of a dictionary; LexiconSetError(TooLargeDictionaryId) for an unknown
   // dictionary id.

@@ -14,6 +14,14 @@ Result<std::string> read_form(const LexiconSet& set, uint32_t dictionary_id, Str
   return std::move(*text);
 }
 
+// The word's own entry read again for `field`: an analysis subset may leave out the string
+// pointers and form ids that `info` would otherwise hold.
+Result<WordInfoData> own_entry(const LexiconSet& set, WordId word_id, uint32_t field) {
+  auto info = set.word_info(word_id, InfoSubset{field});
+  if (!info) return fail(word_info_error(WordInfoErrorKind::MissingWordInfo));
+  return std::move(*info);
+}
+
 }  // namespace
 
 StringsCache StringsCache::filled(std::string headword, std::string reading_form, std::string normalized_form,
@@ -35,26 +43,47 @@ void StringsCache::clear() {
 
 Result<std::string_view> StringsCache::headword(const LexiconSet& set, WordId word_id, const WordInfoData& info) {
   if (!headword_) {
-    VZ_ASSIGN_OR_RETURN(headword_, read_form(set, word_id.dictionary_id(), info.headword, WordInfoErrorKind::MissingHeadword));
+    StringPtr ptr = info.headword;
+    if (!info.subset.has(InfoSubset::kSurface)) {
+      VZ_ASSIGN_OR_RETURN(const WordInfoData own, own_entry(set, word_id, InfoSubset::kSurface));
+      ptr = own.headword;
+    }
+    VZ_ASSIGN_OR_RETURN(headword_, read_form(set, word_id.dictionary_id(), ptr, WordInfoErrorKind::MissingHeadword));
   }
   return std::string_view(*headword_);
 }
 
 Result<std::string_view> StringsCache::reading_form(const LexiconSet& set, WordId word_id, const WordInfoData& info) {
   if (!reading_form_) {
-    VZ_ASSIGN_OR_RETURN(reading_form_,
-                        read_form(set, word_id.dictionary_id(), info.reading_form, WordInfoErrorKind::MissingReadingForm));
+    StringPtr ptr = info.reading_form;
+    if (!info.subset.has(InfoSubset::kReadingForm)) {
+      VZ_ASSIGN_OR_RETURN(const WordInfoData own, own_entry(set, word_id, InfoSubset::kReadingForm));
+      ptr = own.reading_form;
+    }
+    VZ_ASSIGN_OR_RETURN(reading_form_, read_form(set, word_id.dictionary_id(), ptr, WordInfoErrorKind::MissingReadingForm));
   }
   return std::string_view(*reading_form_);
 }
 
 Result<std::string_view> StringsCache::normalized_form(const LexiconSet& set, WordId word_id, const WordInfoData& info) {
-  return form(set, word_id, info, info.normalized_form_word_id, WordInfoErrorKind::MissingNormalizedForm,
+  if (normalized_form_) return std::string_view(*normalized_form_);
+  uint32_t form_id = info.normalized_form_word_id;
+  if (!info.subset.has(InfoSubset::kNormalizedForm)) {
+    VZ_ASSIGN_OR_RETURN(const WordInfoData own, own_entry(set, word_id, InfoSubset::kNormalizedForm));
+    form_id = own.normalized_form_word_id;
+  }
+  return form(set, word_id, info, form_id, WordInfoErrorKind::MissingNormalizedForm,
               normalized_form_);
 }
 
 Result<std::string_view> StringsCache::dictionary_form(const LexiconSet& set, WordId word_id, const WordInfoData& info) {
-  return form(set, word_id, info, info.dictionary_form_word_id, WordInfoErrorKind::MissingDictionaryForm,
+  if (dictionary_form_) return std::string_view(*dictionary_form_);
+  uint32_t form_id = info.dictionary_form_word_id;
+  if (!info.subset.has(InfoSubset::kDictionaryForm)) {
+    VZ_ASSIGN_OR_RETURN(const WordInfoData own, own_entry(set, word_id, InfoSubset::kDictionaryForm));
+    form_id = own.dictionary_form_word_id;
+  }
+  return form(set, word_id, info, form_id, WordInfoErrorKind::MissingDictionaryForm,
               dictionary_form_);
 }
 

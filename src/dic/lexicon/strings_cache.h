@@ -29,13 +29,17 @@ class StringsCache {
   static StringsCache filled(std::string headword, std::string reading_form, std::string normalized_form,
                              std::string dictionary_form);
 
-  // `info` is the word's absolute entry data (LexiconSet::word_info) holding the fields the
-  // form needs: the headword pointer, the reading pointer, the form word ids. The views stay
-  // valid as long as the cache lives and is not cleared.
+  // `info` is the word's absolute entry data (LexiconSet::word_info). A field the form needs
+  // (the headword pointer, the reading pointer, the form word ids) that `info.subset` left out
+  // is read again from the word's entry. The views stay valid as long as the cache lives and is
+  // not cleared.
   Result<std::string_view> headword(const LexiconSet& set, WordId word_id, const WordInfoData& info);
   Result<std::string_view> reading_form(const LexiconSet& set, WordId word_id, const WordInfoData& info);
   Result<std::string_view> normalized_form(const LexiconSet& set, WordId word_id, const WordInfoData& info);
   Result<std::string_view> dictionary_form(const LexiconSet& set, WordId word_id, const WordInfoData& info);
+
+  // Whether the normalized form is already resolved (or was filled at creation).
+  bool has_normalized_form() const { return normalized_form_.has_value(); }
 
   // Forgets every resolved form (the cache is reused for another word).
   void clear();

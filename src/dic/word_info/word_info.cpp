@@ -38,6 +38,27 @@ Status read_list(ByteReader& reader, int count, const std::vector<uint32_t>& pre
   return {};
 }
 
+uint16_t load_u16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
+uint32_t load_u32(const uint8_t* p) {
+  return uint32_t{p[0]} | (uint32_t{p[1]} << 8) | (uint32_t{p[2]} << 16) | (uint32_t{p[3]} << 24);
+}
+
+// Back to the default state, keeping the lists' capacity.
+void reset(WordInfoData& info) {
+  info.pos_id = 0;
+  info.headword = {};
+  info.reading_form = {};
+  info.normalized_form_word_id = 0;
+  info.dictionary_form_word_id = 0;
+  info.index_form_length = 0;
+  info.splits_c.clear();
+  info.splits_b.clear();
+  info.splits_a.clear();
+  info.word_structure.clear();
+  info.synonym_group_ids.clear();
+  info.user_data.clear();
+}
+
 }  // namespace
 
 Error word_info_error(WordInfoErrorKind kind, uint64_t offset) {
@@ -97,13 +118,39 @@ Status validate_entries(std::span<const uint8_t> entries, uint32_t count) {
 }
 
 Result<WordInfoData> read_word_info(std::span<const uint8_t> entries, uint32_t word_pointer, InfoSubset subset) {
+  WordInfoData info;
+  VZ_RETURN_IF_ERROR(read_word_info_into(entries, word_pointer, subset, info));
+  return info;
+}
+
+Status read_word_info_into(std::span<const uint8_t> entries, uint32_t word_pointer, InfoSubset subset,
+                           WordInfoData& info) {
   const uint64_t offset = uint64_t{word_pointer} * 8;
   if (offset > entries.size()) {
     return fail(Error::invalid_data_format("invalid word info entry id: " + std::to_string(word_pointer), 0));
   }
   const InfoSubset want = subset.widened();
-  WordInfoData info;
+  reset(info);
   info.subset = want;
+
+  using S = InfoSubset;
+  constexpr uint32_t kLists = S::kSplitC | S::kSplitB | S::kSplitA | S::kWordStructure | S::kSynonymGroupIds;
+  const uint64_t left = entries.size() - offset;
+  if (left >= kEntryHeaderSize) {
+    const uint8_t* entry = entries.data() + offset;
+    const bool lists_fit = kEntryHeaderSize + 4 * stored_elements(entry) <= left;
+    if (lists_fit && !want.has(kLists) && !(want.has(S::kUserData) && entry[kHasUserData] == 1)) {
+      // The analysis case: header fields only, read in place; the lists are known to lie inside
+      // the part, so skipping them cannot fail.
+      if (want.has(S::kPosId)) info.pos_id = load_u16(entry + 6);
+      if (want.has(S::kSurface)) info.headword = StringPtr::decode(load_u32(entry + 8));
+      if (want.has(S::kReadingForm)) info.reading_form = StringPtr::decode(load_u32(entry + 12));
+      if (want.has(S::kNormalizedForm)) info.normalized_form_word_id = load_u32(entry + 16);
+      if (want.has(S::kDictionaryForm)) info.dictionary_form_word_id = load_u32(entry + 20);
+      if (want.has(S::kIndexFormLength)) info.index_form_length = load_u16(entry + 24);
+      return {};
+    }
+  }
 
   ByteReader reader(entries, offset + 6);
   VZ_ASSIGN_OR_RETURN(const uint16_t pos_id, reader.u16());
@@ -126,7 +173,6 @@ Result<WordInfoData> read_word_info(std::span<const uint8_t> entries, uint32_t w
   if (want.has(InfoSubset::kDictionaryForm)) info.dictionary_form_word_id = dictionary_form;
   if (want.has(InfoSubset::kIndexFormLength)) info.index_form_length = index_form_length;
 
-  using S = InfoSubset;
   VZ_RETURN_IF_ERROR(read_list(reader, count_c, {}, want.has(S::kSplitC | S::kSplitB | S::kSplitA | S::kWordStructure),
                                info.splits_c));
   VZ_RETURN_IF_ERROR(read_list(reader, count_b, info.splits_c, want.has(S::kSplitB | S::kSplitA | S::kWordStructure),
@@ -138,7 +184,7 @@ Result<WordInfoData> read_word_info(std::span<const uint8_t> entries, uint32_t w
   if (has_user_data == 1 && want.has(S::kUserData)) {
     VZ_ASSIGN_OR_RETURN(info.user_data, reader.utf16_string());
   }
-  return info;
+  return {};
 }
 
 }  // namespace varezuzad::dic

@@ -64,6 +64,10 @@ struct WordInfoData {
 // Errors: InvalidDataFormat "invalid word info entry id: {p}" (line 0) for a pointer beyond
 // the part, BinaryParseError for a truncated entry, InvalidUtf16InBinary for bad user data.
 Result<WordInfoData> read_word_info(std::span<const uint8_t> entries, uint32_t word_pointer, InfoSubset subset);
+// The same, decoding into `out` (reset first) so that callers fill their own storage without
+// moving the lists around. `out` is unspecified after a failure.
+Status read_word_info_into(std::span<const uint8_t> entries, uint32_t word_pointer, InfoSubset subset,
+                           WordInfoData& out);
 
 // Walks the first `count` entries from offset 32, checking each entry's offset and size.
 // Yields word pointers in file order; the first problem is a WordInfo error.

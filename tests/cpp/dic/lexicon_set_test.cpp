@@ -93,8 +93,8 @@ TEST(LexiconSetTest, UserIdsBecomeAbsolute) {
   user_entry.dictionary_form = 0x00000004;  // a system word
   Entry low_pos = entry(10, /*pos_id=*/1);   // a system POS used by a user word
   auto s = stack({dictionary(true, {{"a", "a", "", entry()}}, 2),
-                  dictionary(false, {{"b", "b", "", user_entry}, {"c", "c", "", low_pos}}, 3),
-                  dictionary(false, {{"b", "b", "", user_entry}, {"c", "c", "", low_pos}}, 2)});
+                  dictionary(false, {{"b", "b", "ビ", user_entry}, {"c", "c", "", low_pos}}, 3),
+                  dictionary(false, {{"b", "b", "ビ", user_entry}, {"c", "c", "", low_pos}}, 2)});
   ASSERT_EQ(s.grammar.pos_count(), 7u);
 
   const auto in_first = s.set->word_info(WordId(0x10000004), InfoSubset{}).value();
@@ -115,6 +115,17 @@ TEST(LexiconSetTest, UserIdsBecomeAbsolute) {
   EXPECT_EQ(cache.normalized_form(*s.set, id, in_second).value(), "b");
   EXPECT_EQ(cache.dictionary_form(*s.set, id, in_second).value(), "a");  // read from the system strings
   EXPECT_EQ(cache.headword(*s.set, id, in_second).value(), "b");
+
+  // Entry data decoded without the pointers and form ids (a narrow analysis subset): the forms
+  // come from the word's own entry all the same.
+  const auto pos_only = s.set->word_info(id, InfoSubset{InfoSubset::kPosId}).value();
+  ASSERT_EQ(pos_only.normalized_form_word_id, 0u);
+  StringsCache narrow;
+  EXPECT_EQ(narrow.normalized_form(*s.set, id, pos_only).value(), "b");
+  EXPECT_EQ(narrow.dictionary_form(*s.set, id, pos_only).value(), "a");
+  EXPECT_EQ(narrow.reading_form(*s.set, id, pos_only).value(), "ビ");
+  StringsCache headword_first;
+  EXPECT_EQ(headword_first.headword(*s.set, id, pos_only).value(), "b");
 }
 
 TEST(LexiconSetTest, CorruptFormsFailWithTheirMessages) {

@@ -99,6 +99,39 @@ TEST(WordInfoTest, SubsetWidening) {
   EXPECT_EQ(tail.user_data, "u");
 }
 
+TEST(WordInfoTest, ReadIntoResetsWhatTheSubsetLeavesOut) {
+  Entry rich;
+  rich.pos_id = 5;
+  rich.headword = (1u << 27) | 1;
+  rich.splits_c = {1, 2};
+  rich.splits_b = std::vector<uint32_t>{3};
+  rich.splits_a = std::nullopt;
+  rich.word_structure = std::vector<uint32_t>{4};
+  rich.synonyms = {9};
+  rich.user_data = "u";
+  Entry plain;
+  plain.pos_id = 6;
+  plain.normalized = 77;
+  plain.splits_b = plain.splits_a = plain.word_structure = std::vector<uint32_t>{};
+  const auto bytes = testing::entries_part({rich, plain});
+  const uint32_t plain_pointer = 4 + static_cast<uint32_t>(entry_size(bytes, 32).value() / 8);
+
+  WordInfoData out;
+  ASSERT_TRUE(read_word_info_into(bytes, 4, InfoSubset{}, out));
+  EXPECT_EQ(out.splits_a, (std::vector<uint32_t>{3}));
+  // Header fields only, into the same storage: nothing of the first entry may survive.
+  ASSERT_TRUE(read_word_info_into(bytes, plain_pointer, InfoSubset{InfoSubset::kPosId}, out));
+  EXPECT_EQ(out.pos_id, 6);
+  EXPECT_EQ(out.headword, StringPtr{});
+  EXPECT_EQ(out.normalized_form_word_id, 0u);
+  EXPECT_TRUE(out.splits_c.empty() && out.splits_b.empty() && out.splits_a.empty());
+  EXPECT_TRUE(out.word_structure.empty() && out.synonym_group_ids.empty() && out.user_data.empty());
+  ASSERT_TRUE(read_word_info_into(bytes, 4, InfoSubset{InfoSubset::kNormalizedForm | InfoSubset::kPosId}, out));
+  EXPECT_EQ(out.pos_id, 5);
+  EXPECT_EQ(out.headword, (StringPtr{1, 1}));
+  EXPECT_TRUE(out.splits_c.empty() && out.synonym_group_ids.empty() && out.user_data.empty());
+}
+
 TEST(WordInfoTest, ReadFailures) {
   Entry e;
   e.splits_b = e.splits_a = e.word_structure = std::vector<uint32_t>{};
@@ -106,8 +139,21 @@ TEST(WordInfoTest, ReadFailures) {
   const auto beyond = read_word_info(bytes, 9, InfoSubset{});
   ASSERT_FALSE(beyond);
   EXPECT_EQ(beyond.error().display(), "Invalid data format: invalid word info entry id: 9 at line 0");
-  // A pointer inside the part whose entry runs past its end.
+  // A pointer inside the part whose entry runs past its end, whatever the fields asked for.
   EXPECT_EQ(read_word_info(bytes, 7, InfoSubset{}).error().kind(), ErrorKind::BinaryParseError);
+  EXPECT_EQ(read_word_info(bytes, 7, InfoSubset{InfoSubset::kPosId}).error().kind(), ErrorKind::BinaryParseError);
+  {
+    // The header fits but the stored lists do not.
+    Entry long_lists = e;
+    long_lists.splits_c = {1, 2, 3, 4};
+    auto cut = testing::entries_part({long_lists});
+    cut.resize(32 + 40);
+    for (const uint32_t bits : {InfoSubset::kPosId, InfoSubset::kSurface | InfoSubset::kIndexFormLength, InfoSubset::kAll}) {
+      const auto info = read_word_info(cut, 4, InfoSubset{bits});
+      ASSERT_FALSE(info) << bits;
+      EXPECT_EQ(info.error().kind(), ErrorKind::BinaryParseError) << bits;
+    }
+  }
 
   Entry bad_user_data = e;
   bad_user_data.user_data = "ab";

@@ -26,6 +26,8 @@ std::string numeric_lexicon() {
   csv += entry(",", kSymbol, 100) + entry(".", kSymbol, 100);
   csv += entry("7", kSymbol, 100);  // a digit without the numeral POS
   csv += entry("8", kNumeral, 100);
+  // Separators whose normalized form is another word's.
+  csv += entry("，", kSymbol, 100, "\",\"") + entry("．．", kSymbol, 100, ".");
   return csv;
 }
 
@@ -71,8 +73,15 @@ TEST(JoinNumericPluginTest, JoinsAndNormalizesNumbersInPieces) {
       {"二十円三十", "二十:20|円:円|三十:30"},
       // The first node must have the numeral POS.
       {"78", "7:7|8:8"},
+      // Separators are told by their normalized form, whatever the surface.
+      {"1，234", "1，234:1234"},
+      {"3．．5", "3．．5:3.5"},
   };
   for (const Case& c : cases) EXPECT_EQ(rendered(rig.run(c.text)), c.expected) << c.text;
+  // The same when the analysis decodes no more than the part of speech: the plugin still sees
+  // each word's own normalized form.
+  rig.tokenizer().set_subset(dic::InfoSubset{dic::InfoSubset::kPosId});
+  for (const Case& c : cases) EXPECT_EQ(rendered(rig.run(c.text)), c.expected) << "POS only: " << c.text;
 }
 
 TEST(JoinNumericPluginTest, WithoutNormalizeJoinsThePartsNormalizedForms) {

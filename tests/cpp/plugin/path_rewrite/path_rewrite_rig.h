@@ -36,6 +36,8 @@ class Rig {
   explicit Rig(const std::string& csv) : dic_(analysis::testing::TestDictionary::build(csv)) {}
 
   dic::Grammar& grammar() { return dic_->grammar; }
+  // Valid after use().
+  analysis::StatefulTokenizer& tokenizer() { return *tokenizer_; }
 
   // Sets `plugin` up with `settings` and makes the tokenizer that runs it.
   Status use(PathRewritePlugin& plugin, const nlohmann::json& settings) {
