@@ -23,6 +23,15 @@ bool is_numeric(const input_text::InputBuffer& buffer, const analysis::ResultNod
   return (common & (dic::CategoryType::kNumeric | dic::CategoryType::kKanjiNumeric)) != 0;
 }
 
+// Whether the node's normalized form can be "," or ".", a single UTF-16 unit. A dictionary word
+// that is its own normalized form answers from its headword pointer, without reading strings.
+bool may_be_separator(const analysis::ResultNode& node) {
+  const dic::WordInfoData& info = node.info;
+  if (node.is_oov() || node.strings.has_normalized_form()) return true;
+  if (!info.subset.has(dic::InfoSubset::kNormalizedForm) || !info.subset.has(dic::InfoSubset::kSurface)) return true;
+  return info.normalized_form_word_id != node.word_id() || info.headword.length == 1;
+}
+
 // Feeds `text` to the parser; false at the first character it refuses.
 bool feed(NumericParser& parser, std::string_view text) {
   size_t pos = 0;
@@ -42,8 +51,13 @@ class Rewriter {
     bool comma_as_digit = true;
     bool period_as_digit = true;
     for (ptrdiff_t i = 0; i < static_cast<ptrdiff_t>(path.size()); ++i) {
-      VZ_ASSIGN_OR_RETURN(std::string_view s, path[i].normalized_form(lexicon_));
-      if (is_numeric(buffer_, path[i]) || (comma_as_digit && s == ",") || (period_as_digit && s == ".")) {
+      // Most nodes are neither numeric nor a separator: their forms are not read at all.
+      const bool numeric = is_numeric(buffer_, path[i]);
+      std::string_view s;
+      if (numeric || may_be_separator(path[i])) {
+        VZ_ASSIGN_OR_RETURN(s, path[i].normalized_form(lexicon_));
+      }
+      if (numeric || (comma_as_digit && s == ",") || (period_as_digit && s == ".")) {
         if (begin < 0) {
           parser_.clear();
           begin = i;
