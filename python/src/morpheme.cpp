@@ -47,7 +47,8 @@ struct MorphemeObject {
   PyObject_HEAD
   MorphemeListObject* list;  // strong reference; null for a standalone morpheme
   size_t index;
-  std::optional<StandaloneMorpheme> own;
+  // Standalone only. Held out of line: morphemes of a list, by far the most made, stay small.
+  std::unique_ptr<StandaloneMorpheme> own;
   ProjectorRef projector;  // standalone only
 };
 
@@ -56,7 +57,7 @@ MorphemeObject* allocate_morpheme() {
   if (self == nullptr) return nullptr;
   self->list = nullptr;
   self->index = 0;
-  new (&self->own) std::optional<StandaloneMorpheme>();
+  new (&self->own) std::unique_ptr<StandaloneMorpheme>();
   new (&self->projector) ProjectorRef();
   return self;
 }
@@ -74,7 +75,7 @@ void morpheme_dealloc(PyObject* object) {
   PyTypeObject* type = Py_TYPE(object);
   Py_XDECREF(reinterpret_cast<PyObject*>(self->list));
   self->projector.~ProjectorRef();
-  self->own.~optional();
+  self->own.~unique_ptr();
   type->tp_free(object);
   Py_DECREF(type);
 }
@@ -778,7 +779,7 @@ MorphemeListObject* new_morpheme_list(const Handle& handle, ProjectorRef project
 PyObject* new_standalone_morpheme(StandaloneMorpheme morpheme, ProjectorRef projector) {
   MorphemeObject* self = allocate_morpheme();
   if (self == nullptr) return nullptr;
-  self->own.emplace(std::move(morpheme));
+  self->own = std::make_unique<StandaloneMorpheme>(std::move(morpheme));
   self->projector = std::move(projector);
   return reinterpret_cast<PyObject*>(self);
 }

@@ -223,6 +223,8 @@ class ModeRestore {
   SplitMode saved_;
 };
 
+constexpr size_t kReleaseGilBytes = 256;
+
 PyObject* tokenizer_tokenize(PyObject* object, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
   static const char* const kNames[] = {"text", "mode", "logger", "out"};
   static const Signature kSignature{"tokenize", kNames, 1};
@@ -247,11 +249,18 @@ PyObject* tokenizer_tokenize(PyObject* object, PyObject* const* args, Py_ssize_t
     tokenizer.set_mode(mode);
   }
 
+  // Short texts are analysed in a few microseconds, less than handing the GIL over and taking
+  // it back costs when other threads wait for it.
   Status status;
-  Py_BEGIN_ALLOW_THREADS
-  tokenizer.reset().push_str(text);
-  status = tokenizer.do_tokenize();
-  Py_END_ALLOW_THREADS
+  if (text.size() < kReleaseGilBytes) {
+    tokenizer.reset().push_str(text);
+    status = tokenizer.do_tokenize();
+  } else {
+    Py_BEGIN_ALLOW_THREADS
+    tokenizer.reset().push_str(text);
+    status = tokenizer.do_tokenize();
+    Py_END_ALLOW_THREADS
+  }
   if (!status) return raise_error(kTokenizeContext, status.error());
 
   PyRef list;
