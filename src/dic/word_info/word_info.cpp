@@ -43,6 +43,20 @@ uint32_t load_u32(const uint8_t* p) {
   return uint32_t{p[0]} | (uint32_t{p[1]} << 8) | (uint32_t{p[2]} << 16) | (uint32_t{p[3]} << 24);
 }
 
+// read_list over bytes known to hold the list: `p` steps past the stored values.
+void read_list_in_place(const uint8_t*& p, int count, const std::vector<uint32_t>& previous, bool wanted,
+                        std::vector<uint32_t>& out) {
+  if (count < 0) {
+    if (wanted) out = previous;
+    return;
+  }
+  if (wanted) {
+    out.resize(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i) out[i] = load_u32(p + 4 * i);
+  }
+  p += 4 * static_cast<size_t>(count);
+}
+
 // Back to the default state, keeping the lists' capacity.
 void reset(WordInfoData& info) {
   info.pos_id = 0;
@@ -139,15 +153,26 @@ Status read_word_info_into(std::span<const uint8_t> entries, uint32_t word_point
   if (left >= kEntryHeaderSize) {
     const uint8_t* entry = entries.data() + offset;
     const bool lists_fit = kEntryHeaderSize + 4 * stored_elements(entry) <= left;
-    if (lists_fit && !want.has(kLists) && !(want.has(S::kUserData) && entry[kHasUserData] == 1)) {
-      // The analysis case: header fields only, read in place; the lists are known to lie inside
-      // the part, so skipping them cannot fail.
+    if (lists_fit && !(want.has(S::kUserData) && entry[kHasUserData] == 1)) {
+      // Everything wanted lies inside the part (the lists' extent is checked above), so the
+      // entry is read in place without bounds checks per value.
       if (want.has(S::kPosId)) info.pos_id = load_u16(entry + 6);
       if (want.has(S::kSurface)) info.headword = StringPtr::decode(load_u32(entry + 8));
       if (want.has(S::kReadingForm)) info.reading_form = StringPtr::decode(load_u32(entry + 12));
       if (want.has(S::kNormalizedForm)) info.normalized_form_word_id = load_u32(entry + 16);
       if (want.has(S::kDictionaryForm)) info.dictionary_form_word_id = load_u32(entry + 20);
       if (want.has(S::kIndexFormLength)) info.index_form_length = load_u16(entry + 24);
+      if (!want.has(kLists)) return {};
+      const uint8_t* p = entry + kEntryHeaderSize;
+      read_list_in_place(p, entry[kCountC], {}, want.has(S::kSplitC | S::kSplitB | S::kSplitA | S::kWordStructure),
+                         info.splits_c);
+      read_list_in_place(p, static_cast<int8_t>(entry[kCountB]), info.splits_c,
+                         want.has(S::kSplitB | S::kSplitA | S::kWordStructure), info.splits_b);
+      read_list_in_place(p, static_cast<int8_t>(entry[kCountA]), info.splits_b, want.has(S::kSplitA | S::kWordStructure),
+                         info.splits_a);
+      read_list_in_place(p, static_cast<int8_t>(entry[kCountStructure]), info.splits_a, want.has(S::kWordStructure),
+                         info.word_structure);
+      read_list_in_place(p, entry[kCountSynonyms], {}, want.has(S::kSynonymGroupIds), info.synonym_group_ids);
       return {};
     }
   }

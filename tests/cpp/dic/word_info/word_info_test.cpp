@@ -119,6 +119,14 @@ TEST(WordInfoTest, ReadIntoResetsWhatTheSubsetLeavesOut) {
   WordInfoData out;
   ASSERT_TRUE(read_word_info_into(bytes, 4, InfoSubset{}, out));
   EXPECT_EQ(out.splits_a, (std::vector<uint32_t>{3}));
+  // Every list but no user data: the lists decode the same way.
+  ASSERT_TRUE(read_word_info_into(bytes, 4, InfoSubset{InfoSubset::kAll & ~InfoSubset::kUserData}, out));
+  EXPECT_EQ(out.splits_c, (std::vector<uint32_t>{1, 2}));
+  EXPECT_EQ(out.splits_b, (std::vector<uint32_t>{3}));
+  EXPECT_EQ(out.splits_a, (std::vector<uint32_t>{3}));
+  EXPECT_EQ(out.word_structure, (std::vector<uint32_t>{4}));
+  EXPECT_EQ(out.synonym_group_ids, (std::vector<uint32_t>{9}));
+  EXPECT_EQ(out.user_data, "");
   // Header fields only, into the same storage: nothing of the first entry may survive.
   ASSERT_TRUE(read_word_info_into(bytes, plain_pointer, InfoSubset{InfoSubset::kPosId}, out));
   EXPECT_EQ(out.pos_id, 6);
