@@ -223,8 +223,6 @@ class ModeRestore {
   SplitMode saved_;
 };
 
-constexpr size_t kReleaseGilBytes = 256;
-
 PyObject* tokenizer_tokenize(PyObject* object, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
   static const char* const kNames[] = {"text", "mode", "logger", "out"};
   static const Signature kSignature{"tokenize", kNames, 1};
@@ -249,18 +247,12 @@ PyObject* tokenizer_tokenize(PyObject* object, PyObject* const* args, Py_ssize_t
     tokenizer.set_mode(mode);
   }
 
-  // Short texts are analysed in a few microseconds, less than handing the GIL over and taking
-  // it back costs when other threads wait for it.
+  // The analysis runs without the GIL, so tokenizers on other threads work in parallel.
   Status status;
-  if (text.size() < kReleaseGilBytes) {
-    tokenizer.reset().push_str(text);
-    status = tokenizer.do_tokenize();
-  } else {
-    Py_BEGIN_ALLOW_THREADS
-    tokenizer.reset().push_str(text);
-    status = tokenizer.do_tokenize();
-    Py_END_ALLOW_THREADS
-  }
+  Py_BEGIN_ALLOW_THREADS
+  tokenizer.reset().push_str(text);
+  status = tokenizer.do_tokenize();
+  Py_END_ALLOW_THREADS
   if (!status) return raise_error(kTokenizeContext, status.error());
 
   PyRef list;
