@@ -63,7 +63,7 @@ Result<std::shared_ptr<const AssembledDictionary>> assemble(const config::Config
       return analyze(so_far, headword);
     }));
     const size_t pos_offset = dictionary->grammar_.pos_count();
-    VZ_RETURN_IF_ERROR(dictionary->lexicon_set_->append(std::move(user.lexicon), pos_offset));
+    VZ_RETURN_IF_ERROR(dictionary->lexicon_set_->append(std::move(user.lexicon), pos_offset, user.grammar.pos_count()));
     dictionary->grammar_.append_pos(user.grammar.pos_list());
     dictionary->files_.push_back(std::move(user.file));
   }

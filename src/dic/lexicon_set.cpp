@@ -40,14 +40,16 @@ Result<LexiconSet> LexiconSet::create(Lexicon system, const Grammar& grammar) {
   set.lexicons_.push_back(std::move(system));
   set.pos_offsets_.push_back(0);
   set.num_system_pos_ = grammar.pos_count();
+  set.pos_limits_.push_back(set.num_system_pos_);
   return set;
 }
 
-Status LexiconSet::append(Lexicon lexicon, size_t pos_offset) {
+Status LexiconSet::append(Lexicon lexicon, size_t pos_offset, size_t own_pos_count) {
   if (lexicons_.size() >= kMaxDictionaries) return fail(lexicon_set_error(LexiconSetErrorKind::TooManyDictionaries));
   lexicon.set_dictionary_id(static_cast<uint32_t>(lexicons_.size()));
   lexicons_.push_back(std::move(lexicon));
   pos_offsets_.push_back(pos_offset);
+  pos_limits_.push_back(pos_offset + own_pos_count);
   return {};
 }
 
@@ -86,12 +88,15 @@ Status LexiconSet::word_info_into(WordId word_id, InfoSubset subset, WordInfoDat
   const uint32_t d = word_id.dictionary_id();
   if (d >= lexicons_.size()) return fail(Error::invalid_word_id_of(word_id.raw()));
   VZ_RETURN_IF_ERROR(read_word_info_into(lexicons_[d].entries(), word_id.word_pointer(), subset, info));
-  if (d == 0) return {};
-
   const InfoSubset& want = info.subset;
-  if (want.has(InfoSubset::kPosId) && info.pos_id >= num_system_pos_) {
+  if (d != 0 && want.has(InfoSubset::kPosId) && info.pos_id >= num_system_pos_) {
     info.pos_id = static_cast<uint16_t>(info.pos_id + pos_offsets_[d] - num_system_pos_);
   }
+  if (want.has(InfoSubset::kPosId) && info.pos_id >= pos_limits_[d]) [[unlikely]] {
+    return fail(Error::with_text(ErrorKind::InvalidPartOfSpeech, std::to_string(info.pos_id)));
+  }
+  if (d == 0) return {};
+
   if (want.has(InfoSubset::kNormalizedForm)) info.normalized_form_word_id = absolute(info.normalized_form_word_id, d);
   if (want.has(InfoSubset::kDictionaryForm)) info.dictionary_form_word_id = absolute(info.dictionary_form_word_id, d);
   // Lists are only decoded when asked for, so converting empty ones is free.

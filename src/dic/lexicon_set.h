@@ -45,9 +45,9 @@ class LexiconSet {
   static Result<LexiconSet> create(Lexicon system, const Grammar& grammar);
 
   // Adds a user dictionary with the next dictionary id; `pos_offset` is the length of the
-  // combined POS list just before its POS are appended. Fails with
+  // combined POS list just before its `own_pos_count` POS are appended. Fails with
   // LexiconSetError(TooManyDictionaries) when 15 lexicons are present.
-  Status append(Lexicon lexicon, size_t pos_offset);
+  Status append(Lexicon lexicon, size_t pos_offset, size_t own_pos_count);
 
   // Matches of input[start..] over every lexicon, the newest user dictionary first and the
   // system dictionary last; within a lexicon by increasing end, then group order.
@@ -110,6 +110,9 @@ class LexiconSet {
 
   std::vector<Lexicon> lexicons_;
   std::vector<size_t> pos_offsets_;
+  // Per dictionary, the first absolute POS id its entries cannot name: an entry beyond it comes
+  // from a corrupt file and is refused rather than used to index the POS table.
+  std::vector<size_t> pos_limits_;
   size_t num_system_pos_ = 0;
 };
 

@@ -55,7 +55,8 @@ LoadedSet stack(std::vector<DictionarySpec> specs) {
   out.grammar = out.dictionaries[0].grammar;
   out.set = LexiconSet::create(out.dictionaries[0].lexicon, out.grammar).value();
   for (size_t i = 1; i < out.dictionaries.size(); ++i) {
-    EXPECT_TRUE(out.set->append(out.dictionaries[i].lexicon, out.grammar.pos_count()));
+    EXPECT_TRUE(out.set->append(out.dictionaries[i].lexicon, out.grammar.pos_count(),
+                                out.dictionaries[i].grammar.pos_count()));
     out.grammar.append_pos(out.dictionaries[i].grammar.pos_list());
   }
   return out;
@@ -128,6 +129,20 @@ TEST(LexiconSetTest, UserIdsBecomeAbsolute) {
   EXPECT_EQ(headword_first.headword(*s.set, id, pos_only).value(), "b");
 }
 
+TEST(LexiconSetTest, PosIdsBeyondTheTableAreRefused) {
+  // System POS 0..1; the user dictionary adds two more (absolute 2..3, stored as 2..3 too).
+  auto s = stack({dictionary(true, {{"a", "a", "", entry(10, 1)}, {"x", "x", "", entry(10, 2)}}, 2),
+                  dictionary(false, {{"b", "b", "", entry(10, 3)}, {"y", "y", "", entry(10, 4)}}, 2)});
+  EXPECT_EQ(s.set->word_info(WordId(0x00000004), InfoSubset{}).value().pos_id, 1);
+  EXPECT_EQ(s.set->word_info(WordId(0x10000004), InfoSubset{}).value().pos_id, 3);
+  for (const char* word : {"x", "y"}) {
+    const uint32_t corrupt = lookup(*s.set, word).front().first;
+    const auto info = s.set->word_info(WordId(corrupt), InfoSubset{});
+    ASSERT_FALSE(info) << std::hex << corrupt;
+    EXPECT_EQ(info.error().kind(), ErrorKind::InvalidPartOfSpeech);
+  }
+}
+
 TEST(LexiconSetTest, CorruptFormsFailWithTheirMessages) {
   Entry bad = entry();
   bad.normalized = 0x000FFFFF;      // no such entry
@@ -163,9 +178,9 @@ TEST(LexiconSetTest, CorruptFormsFailWithTheirMessages) {
 TEST(LexiconSetTest, SetLimitsAndMissingMatrix) {
   auto s = stack({dictionary(true, {{"a", "a", "", entry()}}, 1), dictionary(false, {{"b", "b", "", entry()}}, 0)});
   const Lexicon& user = s.dictionaries[1].lexicon;
-  for (int i = 2; i <= 14; ++i) ASSERT_TRUE(s.set->append(user, 1)) << i;
+  for (int i = 2; i <= 14; ++i) ASSERT_TRUE(s.set->append(user, 1, 0)) << i;
   EXPECT_EQ(s.set->size(), 15u);
-  const auto sixteenth = s.set->append(user, 1);
+  const auto sixteenth = s.set->append(user, 1, 0);
   ASSERT_FALSE(sixteenth);
   EXPECT_EQ(sixteenth.error().kind(), ErrorKind::LexiconSetError);
   EXPECT_EQ(sixteenth.error().subkind(), static_cast<int>(LexiconSetErrorKind::TooManyDictionaries));
