@@ -8,7 +8,7 @@ from __future__ import annotations
 
 import dataclasses
 import json
-from typing import Any, List, Optional
+from typing import Any, Dict, List, Optional
 
 # Python field name -> key in the configuration document.
 _KEYS = {
@@ -23,6 +23,7 @@ _KEYS = {
     "path": "path",
 }
 
+# The surface projections a configuration or a tokenizer may name.
 PROJECTIONS = (
     "surface",
     "normalized",
@@ -32,6 +33,12 @@ PROJECTIONS = (
     "normalized_and_surface",
     "normalized_nouns",
 )
+
+
+def is_json_object_text(text: str) -> bool:
+    """Whether `Dictionary(config=text)` reads `text` as a JSON document rather than as the
+    path of a configuration file."""
+    return text.startswith("{") and text.endswith("}")
 
 
 @dataclasses.dataclass
@@ -46,10 +53,10 @@ class Config:
     system: Optional[str] = None
     user: Optional[List[str]] = None
     character_definition_file: Optional[str] = None
-    connection_cost_plugin: Optional[List[dict]] = None
-    input_text_plugin: Optional[List[dict]] = None
-    oov_provider_plugin: Optional[List[dict]] = None
-    path_rewrite_plugin: Optional[List[dict]] = None
+    connection_cost_plugin: Optional[List[Dict[str, Any]]] = None
+    input_text_plugin: Optional[List[Dict[str, Any]]] = None
+    oov_provider_plugin: Optional[List[Dict[str, Any]]] = None
+    path_rewrite_plugin: Optional[List[Dict[str, Any]]] = None
     projection: Optional[str] = None
     path: Optional[str] = None
 
@@ -61,7 +68,7 @@ class Config:
 
     def as_jsons(self) -> str:
         """The configuration as a JSON object text, with only the fields that are set."""
-        document: dict[str, Any] = {}
+        document: Dict[str, Any] = {}
         for field, key in _KEYS.items():
             value = getattr(self, field)
             if value is None:
@@ -73,6 +80,6 @@ class Config:
             document[key] = value
         return json.dumps(document, ensure_ascii=False)
 
-    def update(self, **changes: Any) -> "Config":
+    def update(self, **changes: Any) -> Config:
         """A copy with the given fields replaced."""
         return dataclasses.replace(self, **changes)
