@@ -108,7 +108,7 @@ IPADIC = SourceProfile(
 # form in 8-9, the lemma in 11 with its base-form conjugation form, the katakana reading in
 # 9 + 1; its unk.def POS are UniDic's own), convert with
 # `varezuzad import-mecab --profile unidic --encoding utf-8 SRC OUT`, compile with
-# `varezuzad build-system -m OUT/matrix.def -o OUT/system.dic OUT/lexicon.csv`, and package
+# `varezuzad build-system --matrix OUT/matrix.def -o OUT/system.dic OUT/lexicon.csv`, and package
 # system.dic, char.def and unk.def like dictionaries/velkaridict_core, with settings whose
 # OOV and path-rewrite plugins name UniDic parts of speech and connection ids.
 PROFILES: Dict[str, SourceProfile] = {IPADIC.name: IPADIC}
