@@ -225,6 +225,26 @@ def test_build_system_and_user_dictionaries(tmp_path):
     assert files_in(tmp_path) == ["lex.csv", "matrix.def", "system.dic", "user.csv", "user.dic"]
 
 
+def test_builder_inputs_may_be_process_substitutions(tmp_path):
+    (tmp_path / "matrix.def").write_text(MATRIX, encoding="utf-8")
+    (tmp_path / "lex.csv").write_text(SYSTEM_ROWS, encoding="utf-8")
+    (tmp_path / "bad.csv").write_text("東京,1,1,notanumber,東京\n", encoding="utf-8")
+    command = f'"{sys.executable}" -m varezuzad build-system --matrix <(cat matrix.def) -o system.dic'
+    built = subprocess.run(["bash", "-c", command + " <(cat lex.csv)"], cwd=tmp_path, capture_output=True,
+                           timeout=120)
+    assert built.returncode == 0, built.stderr
+    tokens = run("-d", str(tmp_path / "system.dic"), "-c", json.dumps(TINY_SETTINGS), "-O", "wakati",
+                 stdin="東京を\n".encode())
+    assert tokens.stdout.decode() == "東京 を\n", tokens.stderr
+
+    failed = subprocess.run(["bash", "-c", command + " <(cat bad.csv)"], cwd=tmp_path, capture_output=True,
+                            timeout=120)
+    # The failing input is named by its path, not by its content.
+    assert failed.returncode == 1
+    assert failed.stderr.decode().startswith("varezuzad: error: /dev/fd/")
+    assert "notanumber" in failed.stderr.decode() and "b'" not in failed.stderr.decode()
+
+
 def test_build_user_dictionary_over_the_core_dictionary(tmp_path):
     (tmp_path / "user.csv").write_text(
         "ヴァレズザド,1292,1292,2000,ヴァレズザド,名詞,固有名詞,組織,*,*,*,ヴァレズザド,*,*,C,*,*,*,*\n",
