@@ -262,7 +262,7 @@ def tokenize_command(options: TokenizeOptions) -> None:
                         raise CliError(f"{input_name(path)}: {e}") from None
     except OSError as e:
         # Reading errors name their input; the others are writing errors.
-        e.filename = e.filename or options.output or "<stdout>"
+        e.filename = e.filename or (options.output if options.output not in (None, STDIN) else "<stdout>")
         raise
     progress.close()
 
