@@ -114,7 +114,6 @@ IPADIC = SourceProfile(
 PROFILES: Dict[str, SourceProfile] = {IPADIC.name: IPADIC}
 
 
-
 # ---------------------------------------------------------------------------
 # Index forms.
 
@@ -131,6 +130,7 @@ def default_index_form() -> IndexForm:
     pass ``Dictionary(config=...).text_normalizer().normalize`` of such a dictionary instead.
     """
     return TextNormalizer().normalize
+
 
 # ---------------------------------------------------------------------------
 # Reading source files.
