@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "plugin/input_text_plugin.h"
+#include "analysis/plugin/input_text_plugin.h"
 #include "py_ref.h"
 
 namespace varezuzad::py {
