@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "config/config.h"
-#include "dic/description.h"
+#include "dic/format/description.h"
 #include "dic/dictionary_file.h"
 #include "dic/grammar.h"
 #include "dic/lexicon/open_costs.h"

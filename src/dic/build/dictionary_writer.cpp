@@ -11,48 +11,17 @@
 #include "dic/build/dictionary_builder.h"
 #include "dic/build/double_array_builder.h"
 #include "dic/build/lexicon/string_store.h"
+#include "dic/format/codec.h"
+#include "dic/format/description.h"
+#include "dic/format/entry_header.h"
+#include "dic/format/word_id_group.h"
 #include "util/unicode.h"
 
 namespace varezuzad::build {
 namespace {
 
-constexpr size_t kAlignment = 4096;
-constexpr size_t kHeaderSize = 4096;
-constexpr std::string_view kMagic = "VelkariBinaryDic";
-constexpr uint64_t kFormatVersion = 1;
-
-struct PartRecord {
-  std::string name;
-  uint64_t offset;
-  uint64_t size;
-};
-
-void put16(std::string& out, uint16_t value) {
-  out.push_back(static_cast<char>(value & 0xff));
-  out.push_back(static_cast<char>(value >> 8));
-}
-
-void put64(std::string& out, uint64_t value) {
-  for (int shift = 0; shift < 64; shift += 8) out.push_back(static_cast<char>((value >> shift) & 0xff));
-}
-
-void put_varint(std::string& out, uint64_t value) {
-  while (value >= 0x80) {
-    out.push_back(static_cast<char>((value & 0x7f) | 0x80));
-    value >>= 7;
-  }
-  out.push_back(static_cast<char>(value));
-}
-
-void pad(std::string& out) { out.resize((out.size() + kAlignment - 1) / kAlignment * kAlignment, '\0'); }
-
-// Appends a UTF-16 text (u16 length in units, then the units); fails above 32767 units.
-bool put_utf16_text(std::string& out, std::string_view text) {
-  const std::u16string units = unicode::utf8_to_utf16(text);
-  if (units.size() > 32767) return false;
-  put16(out, static_cast<uint16_t>(units.size()));
-  for (char16_t unit : units) put16(out, static_cast<uint16_t>(unit));
-  return true;
+void pad(std::string& out) {
+  out.resize((out.size() + dic::kPartAlignment - 1) / dic::kPartAlignment * dic::kPartAlignment, '\0');
 }
 
 }  // namespace
@@ -66,8 +35,8 @@ Status DictionaryBuilder::compile(const ByteWriter& writer) {
   if (stage_ != Stage::Resolved) return fail(state_error("compile() must be called after resolve()"));
 
   using Clock = std::chrono::steady_clock;
-  std::string file(kHeaderSize, '\0');
-  std::vector<PartRecord> parts;
+  std::string file(dic::kHeaderAreaSize, '\0');
+  std::vector<dic::PartRecord> parts;
   auto begin_part = [&](std::string_view) {
     pad(file);
     return Clock::now();
@@ -82,8 +51,8 @@ Status DictionaryBuilder::compile(const ByteWriter& writer) {
     const size_t start = file.size();
     if (matrix_.left_size < 0) return fail(cause::invalid_conn_size("left", matrix_.left_size).at("<connection>", 0));
     if (matrix_.right_size < 0) return fail(cause::invalid_conn_size("right", matrix_.right_size).at("<connection>", 0));
-    put16(file, static_cast<uint16_t>(matrix_.left_size));
-    put16(file, static_cast<uint16_t>(matrix_.right_size));
+    append_le<int16_t>(file, matrix_.left_size);
+    append_le<int16_t>(file, matrix_.right_size);
     file.append(reinterpret_cast<const char*>(matrix_.costs.data()), matrix_.costs.size());
     end_part("ConnMatrix", "conn_matrix", start, started);
   }
@@ -92,10 +61,10 @@ Status DictionaryBuilder::compile(const ByteWriter& writer) {
     auto started = begin_part("pos_table");
     const size_t start = file.size();
     const PosTable& table = collector_.pos_table;
-    put16(file, static_cast<uint16_t>(table.size() - inherited_pos_));
+    append_le<int16_t>(file, static_cast<int16_t>(table.size() - inherited_pos_));
     for (size_t id = inherited_pos_; id < table.size(); ++id) {
       for (const std::string& text : table[id]) {
-        if (!put_utf16_text(file, text)) {
+        if (!dic::append_utf16_text(file, text)) {
           return fail(cause::invalid_size(static_cast<int64_t>(unicode::utf16_length(text)), 32767)
                           .at("<pos-table>", id - inherited_pos_));
         }
@@ -132,19 +101,11 @@ Status DictionaryBuilder::compile(const ByteWriter& writer) {
   word_ids.reserve(groups.size() * 13);
   std::vector<TrieKey> keys;
   keys.reserve(groups.size());
-  auto put_group = [&word_ids](const std::vector<uint32_t>& pointers) {
-    put_varint(word_ids, pointers.size());
-    uint32_t previous = 0;
-    for (uint32_t pointer : pointers) {
-      put_varint(word_ids, pointer > previous ? pointer - previous : 0);
-      previous = pointer;
-    }
-  };
   for (size_t g = 0; g < groups.size(); ++g) {
     keys.push_back({group_keys[g], static_cast<uint32_t>(word_ids.size())});
-    put_group(groups[g]);
+    dic::append_word_id_group(word_ids, groups[g]);
   }
-  if (!non_indexed.empty()) put_group(non_indexed);
+  if (!non_indexed.empty()) dic::append_word_id_group(word_ids, non_indexed);
 
   std::sort(keys.begin(), keys.end(), [](const TrieKey& a, const TrieKey& b) { return a.key < b.key; });
   std::optional<std::vector<uint32_t>> trie = build_double_array(keys);
@@ -170,20 +131,20 @@ Status DictionaryBuilder::compile(const ByteWriter& writer) {
     auto started = begin_part("trie");
     const size_t start = file.size();
     for (uint32_t unit : *trie) {
-      for (int shift = 0; shift < 32; shift += 8) file.push_back(static_cast<char>((unit >> shift) & 0xff));
+      append_le<uint32_t>(file, unit);
     }
     end_part("TrieIndex", "trie", start, started);
   }
   {
     auto started = begin_part("strings");
     const size_t start = file.size();
-    for (char16_t unit : strings.units()) put16(file, static_cast<uint16_t>(unit));
+    dic::append_utf16_units(file, strings.units());
     end_part("Strings", "strings", start, started);
   }
   {
     auto started = begin_part("entries");
     const size_t start = file.size();
-    file.append(32, '\0');
+    file.append(dic::kFirstEntryOffset, '\0');
     for (size_t i = 0; i < resolved.size(); ++i) {
       const EntryView view{raw[resolved[i].source], resolved[i]};
       VZ_RETURN_IF_ERROR(encode_entry(view, strings, i, file));
@@ -195,58 +156,49 @@ Status DictionaryBuilder::compile(const ByteWriter& writer) {
     const size_t start = file.size();
     std::string records;
     uint64_t count = 0;
-    uint64_t offset = 32;
+    uint64_t offset = dic::kFirstEntryOffset;
     for (const ResolvedEntry& entry : resolved) {
       const RawEntry& source = raw[entry.source];
       if (!entry.synthesized() && !source.index_form.empty() && source.reference_id) {
-        put_varint(records, offset / 8);
-        put_varint(records, source.reference_id->size());
+        dic::append_varint(records, offset / 8);
+        dic::append_varint(records, source.reference_id->size());
         records += *source.reference_id;
         ++count;
       }
       offset += entry_size(source);
     }
-    put_varint(file, count);
+    dic::append_varint(file, count);
     file += records;
     end_part("ReferenceIdTable", "reference_id_table", start, started);
   }
 
   // Header.
   if (compile_seconds_ < 0) return fail(cause::invalid_compile_time().at("", 0));
-  uint64_t indexed = 0;
-  uint64_t total = 0;
+  dic::Description header;
+  header.compile_time = std::chrono::sys_seconds(std::chrono::seconds(compile_seconds_));
   bool unset_cost = false;
   for (const ResolvedEntry& entry : resolved) {
     const EntryView view{raw[entry.source], entry};
-    unset_cost = unset_cost || view.cost() == -32768;
+    unset_cost = unset_cost || view.cost() == dic::kOpenCost;
     if (view.index_form().empty()) continue;
-    ++total;
-    indexed += view.left_id() >= 0;
+    ++header.num_total_entries;
+    header.num_indexed_entries += view.left_id() >= 0;
   }
-  std::string header(kMagic);
-  put64(header, kFormatVersion);
-  put64(header, static_cast<uint64_t>(compile_seconds_));
-  put64(header, unset_cost ? 1 : 0);
+  header.unset_cost_flag = unset_cost ? 1 : 0;
   for (const std::string* text : {&description_, &signature_, &reference_}) {
     if (text->size() > 0xffffffffULL) {
       return fail(cause::invalid_size(static_cast<int64_t>(text->size()), 0xffffffffLL).at("", 0));
     }
-    put_varint(header, text->size());
-    header += *text;
   }
-  put_varint(header, indexed);
-  put_varint(header, total);
-  put_varint(header, parts.size());
-  for (const PartRecord& part : parts) {
-    put_varint(header, part.name.size());
-    header += part.name;
-    put_varint(header, part.offset);
-    put_varint(header, part.size);
+  header.description = description_;
+  header.signature = signature_;
+  header.reference = reference_;
+  header.parts = std::move(parts);
+  const std::string encoded = dic::encode_description(header);
+  if (encoded.size() > dic::kHeaderAreaSize) {
+    return fail(cause::invalid_size(static_cast<int64_t>(encoded.size()), dic::kHeaderAreaSize).at("", 0));
   }
-  if (header.size() > kHeaderSize) {
-    return fail(cause::invalid_size(static_cast<int64_t>(header.size()), kHeaderSize).at("", 0));
-  }
-  std::copy(header.begin(), header.end(), file.begin());
+  std::copy(encoded.begin(), encoded.end(), file.begin());
   return writer(file);
 }
 

@@ -1,10 +1,10 @@
-// Layout of one word entry in the Entries part, shared by pointer assignment and writing.
+// How one lexicon row becomes a word entry (format in dic/format/entry_header.h): which of its
+// split lists are stored and which are marked as the same as the list before, its size, and
+// the resolved entry that the writer encodes.
 //
-// An entry is 32 bytes of fixed fields, then its lists of u32 and optional user data,
-// rounded up to 8 bytes. A split list equal to the list before it (B to C, A to B, word
-// structure to A) is not written again but marked 0xFF. Equality is decided on the lists as
-// written in the lexicon, both when pointers are assigned and when entries are written, so
-// the two always agree. Stateless.
+// A split list equal to the list before it (B to C, A to B, word structure to A) is not
+// written again but marked. Equality is decided on the lists as written in the lexicon, both
+// when pointers are assigned and when entries are written, so the two always agree. Stateless.
 #pragma once
 
 #include <cstdint>
@@ -18,11 +18,6 @@
 namespace varezuzad::build {
 
 class StringStore;
-
-// Offsets in the Entries part start here; the first 32 bytes are reserved.
-inline constexpr uint32_t kFirstEntryOffset = 32;
-// Entry offsets must stay below this so that offset / 8 fits in 28 bits.
-inline constexpr uint64_t kEntryOffsetLimit = 0x7ffffff9;
 
 struct ListSharing {
   bool b_same_as_c;
