@@ -12,12 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "dic/build/build_error.h"
 #include "dic/build/lexicon/raw_entry.h"
 
 namespace varezuzad::build {
-
-class StringStore;
 
 struct ListSharing {
   bool b_same_as_c;
@@ -60,9 +57,5 @@ struct EntryView {
   int16_t cost() const { return synthesized() ? int16_t{32767} : raw.cost; }
   bool has_reference_id() const { return !synthesized() && raw.reference_id.has_value(); }
 };
-
-// Appends the encoding of `entry` (zero-padded to its size) to `out`. `position` is the
-// entry's index, used in error locations ("<write entries>").
-Status encode_entry(const EntryView& entry, const StringStore& strings, size_t position, std::string& out);
 
 }  // namespace varezuzad::build
