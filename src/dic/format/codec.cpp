@@ -31,6 +31,11 @@ size_t decode_varint(const uint8_t* p, const uint8_t* end, uint64_t& value, bool
   return 0;  // unreachable: the 10th byte either ended the varint or failed above
 }
 
+void append_utf8_string(std::string& out, std::string_view text) {
+  append_varint(out, text.size());
+  out += text;
+}
+
 bool append_utf16_text(std::string& out, std::string_view text) {
   const std::u16string units = unicode::utf8_to_utf16(text);
   if (units.size() > kMaxUtf16TextUnits) return false;

@@ -4,6 +4,7 @@
 //
 // Varint: 7 value bits per byte, least significant group first, bit 7 set when another byte
 // follows; at most 10 bytes, the 10th only 0 or 1. A varint declared u32 must be below 2^32.
+// String (header texts, part names, reference ids): a varint byte length, then UTF-8.
 // UTF-16 text (POS fields, user data): a u16 count of code units, at most 32767, then the
 // units; the Strings part holds bare units with no count.
 //
@@ -62,6 +63,9 @@ inline size_t decode_varint32(const uint8_t* p, const uint8_t* end, uint32_t& va
   value = static_cast<uint32_t>(wide);
   return used;
 }
+
+// Appends `text` (UTF-8, shorter than 2^32 bytes) as a string; dic/read/byte_reader.h reads it.
+void append_utf8_string(std::string& out, std::string_view text);
 
 // Appends valid UTF-8 `text` as a counted UTF-16 text. False (nothing appended) when it needs
 // more than kMaxUtf16TextUnits units.

@@ -24,11 +24,6 @@ Error nested_description(InvalidDescriptionKind kind, std::string text) {
   return Error::nested(ErrorKind::InvalidDescription, static_cast<int>(kind), std::move(text));
 }
 
-void append_text(std::string& out, std::string_view text) {
-  append_varint(out, text.size());
-  out += text;
-}
-
 }  // namespace
 
 Error invalid_description(InvalidDescriptionKind kind) { return nested_description(kind, description_text(kind)); }
@@ -122,14 +117,14 @@ std::string encode_description(const Description& d) {
   append_le<uint64_t>(out, kFormatVersion);
   append_le<uint64_t>(out, static_cast<uint64_t>(d.compile_time.time_since_epoch().count()));
   append_le<uint64_t>(out, d.unset_cost_flag);
-  append_text(out, d.description);
-  append_text(out, d.signature);
-  append_text(out, d.reference);
+  append_utf8_string(out, d.description);
+  append_utf8_string(out, d.signature);
+  append_utf8_string(out, d.reference);
   append_varint(out, d.num_indexed_entries);
   append_varint(out, d.num_total_entries);
   append_varint(out, d.parts.size());
   for (const PartRecord& record : d.parts) {
-    append_text(out, record.name);
+    append_utf8_string(out, record.name);
     append_varint(out, record.offset);
     append_varint(out, record.size);
   }

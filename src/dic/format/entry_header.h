@@ -26,6 +26,10 @@ inline constexpr uint64_t kEntryOffsetLimit = 0x7ffffff9;
 // Entries start at, and fill, multiples of this many bytes.
 inline constexpr uint64_t kEntryAlignment = 8;
 
+// The word pointer of the entry at byte `offset`, and back.
+constexpr uint32_t word_pointer_at(uint64_t offset) { return static_cast<uint32_t>(offset / kEntryAlignment); }
+constexpr uint64_t entry_offset_of(uint32_t word_pointer) { return uint64_t{word_pointer} * kEntryAlignment; }
+
 // Offsets of the fields of an entry's header, and its size.
 struct EntryField {
   static constexpr size_t kLeftId = 0;           // i16 connection id on the left

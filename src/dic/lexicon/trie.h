@@ -1,5 +1,6 @@
 // DoubleArrayTrie: the TrieIndex part, a double-array trie over the UTF-8 bytes of index
-// forms (unit layout in dic/format/trie_unit.h), answering common-prefix searches.
+// forms in the darts-clone design (unit layout in dic/format/trie_unit.h), answering
+// common-prefix searches.
 //
 // Every unit index is checked against the array, so a corrupt trie ends a walk early instead
 // of reading outside the part. The walk allocates nothing and is header-only, so that the

@@ -83,7 +83,7 @@ Error word_info_error(WordInfoErrorKind kind, uint64_t offset) {
 
 Result<uint64_t> entry_size(std::span<const uint8_t> entries, uint64_t offset) {
   const auto bad_size = [offset] { return fail(word_info_error(WordInfoErrorKind::FailedToLoadEntrySize, offset)); };
-  if (offset % 8 != 0) return fail(word_info_error(WordInfoErrorKind::EntryIdNotAligned, offset));
+  if (offset % kEntryAlignment != 0) return fail(word_info_error(WordInfoErrorKind::EntryIdNotAligned, offset));
   if (offset >= kEntryOffsetLimit) return fail(word_info_error(WordInfoErrorKind::EntryIdTooLarge, offset));
   const uint64_t length = entries.size();
   if (offset > length || length - offset < F::kHeaderSize) return bad_size();
@@ -109,7 +109,7 @@ Result<uint64_t> entry_size(std::span<const uint8_t> entries, uint64_t offset) {
 Result<bool> EntryWalk::next(uint32_t& word_pointer) {
   if (left_ == 0) return false;
   VZ_ASSIGN_OR_RETURN(const uint64_t size, entry_size(entries_, offset_));
-  word_pointer = static_cast<uint32_t>(offset_ / 8);
+  word_pointer = word_pointer_at(offset_);
   offset_ += size;
   --left_;
   return true;
@@ -132,7 +132,7 @@ Result<WordInfoData> read_word_info(std::span<const uint8_t> entries, uint32_t w
 
 Status read_word_info_into(std::span<const uint8_t> entries, uint32_t word_pointer, InfoSubset subset,
                            WordInfoData& info) {
-  const uint64_t offset = uint64_t{word_pointer} * 8;
+  const uint64_t offset = entry_offset_of(word_pointer);
   if (offset > entries.size()) {
     return fail(Error::invalid_data_format("invalid word info entry id: " + std::to_string(word_pointer), 0));
   }

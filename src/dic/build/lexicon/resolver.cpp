@@ -75,7 +75,7 @@ class Resolver {
           ResolvedEntry made;
           made.source = static_cast<uint32_t>(i);
           made.synthesized_headword = text;
-          made.pointer = static_cast<uint32_t>(end_offset_ / 8) | dictionary_bits_;
+          made.pointer = dic::word_pointer_at(end_offset_) | dictionary_bits_;
           made.normalized_form = made.pointer;
           made.dictionary_form =
               raw.dictionary_form.kind == EntryRef::Kind::Own ? made.pointer : entry.dictionary_form;
@@ -185,7 +185,7 @@ Result<std::vector<uint32_t>> assign_pointers(const std::vector<RawEntry>& entri
       return fail(cause::invalid_field_size("entries", static_cast<int64_t>(offset), dic::kEntryOffsetLimit - 1)
                       .at("<entries>", pointers.size()));
     }
-    pointers.push_back(static_cast<uint32_t>(offset / 8) | dictionary_bits);
+    pointers.push_back(dic::word_pointer_at(offset) | dictionary_bits);
     offset += entry_size(entry);
   }
   return pointers;

@@ -11,9 +11,8 @@ void write_reference_id_table(const EntrySet& entries, std::string& out) {
   for (const ResolvedEntry& entry : entries.resolved) {
     const RawEntry& source = entries.raw[entry.source];
     if (!entry.synthesized() && !source.index_form.empty() && source.reference_id) {
-      dic::append_varint(records, offset / 8);
-      dic::append_varint(records, source.reference_id->size());
-      records += *source.reference_id;
+      dic::append_varint(records, dic::word_pointer_at(offset));
+      dic::append_utf8_string(records, *source.reference_id);
       ++count;
     }
     offset += entry_size(source);
