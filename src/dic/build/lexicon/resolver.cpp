@@ -103,8 +103,8 @@ class Resolver {
 
  private:
   static Error offset_overflow() {
-    return cause::invalid_field_size("entries", static_cast<int64_t>(dic::kEntryOffsetLimit), dic::kEntryOffsetLimit - 1)
-        .at("<entries>", 0);
+    constexpr auto kLimit = static_cast<int64_t>(dic::kEntryOffsetLimit);
+    return cause::invalid_field_size("entries", kLimit, kLimit - 1).at("<entries>", 0);
   }
 
   Status build_own_index() {

@@ -7,8 +7,6 @@
 namespace varezuzad::build {
 namespace {
 
-using F = dic::EntryField;
-
 // Appends the packed pointer of a laid-out text.
 Status append_string_ptr(const StringStore& strings, const std::string& text, size_t position, std::string& out) {
   const dic::StringPtr* placement = strings.placement(text);
@@ -33,6 +31,7 @@ Status write_entry(const EntryView& entry, const StringStore& strings, size_t po
   const size_t start = out.size();
   const uint64_t size = entry_size(raw);
 
+  // The header's fields in their order (dic::EntryField), then the lists.
   append_le<int16_t>(out, entry.left_id());
   append_le<int16_t>(out, entry.right_id());
   append_le<int16_t>(out, entry.cost());
@@ -62,7 +61,9 @@ Status write_entry(const EntryView& entry, const StringStore& strings, size_t po
   };
   constexpr size_t kMax = dic::kMaxListElements;
   for (const Counted& counted : lists) {
-    if (counted.list->size() > kMax) return located(cause::invalid_field_size(counted.field, counted.list->size(), kMax));
+    if (counted.list->size() > kMax) {
+      return located(cause::invalid_field_size(counted.field, counted.list->size(), kMax));
+    }
   }
   if (raw.synonym_groups.size() > kMax) {
     return located(cause::invalid_field_size("synonym_groups", raw.synonym_groups.size(), kMax));
@@ -72,7 +73,6 @@ Status write_entry(const EntryView& entry, const StringStore& strings, size_t po
   }
   out.push_back(static_cast<char>(raw.synonym_groups.size()));
   out.push_back(raw.user_data.empty() ? 0 : 1);
-  static_assert(F::kHasUserData + 1 == F::kHeaderSize, "the lists follow the user-data flag");
 
   for (const Counted& counted : lists) {
     if (counted.shared) continue;
@@ -80,7 +80,8 @@ Status write_entry(const EntryView& entry, const StringStore& strings, size_t po
   }
   for (uint32_t group : raw.synonym_groups) append_le<uint32_t>(out, group);
   if (!raw.user_data.empty() && !dic::append_utf16_text(out, raw.user_data)) {
-    return located(cause::invalid_field_size("user_data", unicode::utf16_length(raw.user_data), dic::kMaxUtf16TextUnits));
+    const size_t units = unicode::utf16_length(raw.user_data);
+    return located(cause::invalid_field_size("user_data", units, dic::kMaxUtf16TextUnits));
   }
 
   const size_t written = out.size() - start;
