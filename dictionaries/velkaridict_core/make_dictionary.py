@@ -79,12 +79,14 @@ def compute_stamp(src: str, converter: str, rewrite_def: str) -> str:
     normalization_fingerprint(digest)
     inputs = [os.path.join(src, name) for name in sorted(os.listdir(src))]
     inputs += [converter, rewrite_def, os.path.abspath(__file__)]
-    # What decides the bytes written: the builder and the header layout. Reader-only code
-    # does not make a dictionary stale.
-    inputs += [os.path.join(REPO, "src", "dic", n) for n in ("description.h", "description.cpp")]
-    for root, dirs, files in os.walk(os.path.join(REPO, "src", "dic", "build")):
-        dirs.sort()
-        inputs += [os.path.join(root, n) for n in sorted(files) if n.endswith((".h", ".cpp"))]
+    # What decides the bytes written: the builder, the format definition it shares with the
+    # reader, and the little-endian codec under both. Reader-only code does not make a
+    # dictionary stale.
+    inputs.append(os.path.join(REPO, "src", "util", "little_endian.h"))
+    for part in ("format", "build"):
+        for root, dirs, files in os.walk(os.path.join(REPO, "src", "dic", part)):
+            dirs.sort()
+            inputs += [os.path.join(root, n) for n in sorted(files) if n.endswith((".h", ".cpp"))]
     for path in inputs:
         if not os.path.isfile(path):
             continue

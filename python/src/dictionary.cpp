@@ -6,7 +6,7 @@
 #include <string_view>
 #include <system_error>
 
-#include "analysis/headword_cost.h"
+#include "dic/assembly/headword_analysis.h"
 #include "args.h"
 #include "config/config.h"
 #include "dictionary_handle.h"

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "config/config.h"
 #include "dic/character_category.h"
 #include "dic/grammar.h"
 #include "plugin/plugin_error.h"

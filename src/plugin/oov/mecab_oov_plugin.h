@@ -16,7 +16,7 @@
 #include <string_view>
 #include <vector>
 
-#include "plugin/oov_provider_plugin.h"
+#include "analysis/plugin/oov_provider_plugin.h"
 #include "plugin/pos_resolution.h"
 
 namespace varezuzad::plugin {

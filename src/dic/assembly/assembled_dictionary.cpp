@@ -1,4 +1,4 @@
-#include "dic/assembled_dictionary.h"
+#include "dic/assembly/assembled_dictionary.h"
 
 #include <filesystem>
 #include <string>

@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "config/config.h"
-#include "dic/description.h"
+#include "dic/format/description.h"
 #include "dic/dictionary_file.h"
 #include "dic/grammar.h"
 #include "dic/lexicon/open_costs.h"
@@ -32,14 +32,10 @@ namespace varezuzad::dic {
 class AssembledDictionary;
 
 // Analyses one headword with the dictionary assembled so far (the whole pipeline in mode C, no
-// splitting) for the open-cost pass of user dictionaries. The analysis unit provides it as
-//
-//     // analysis/headword_cost.h
-//     Result<dic::HeadwordAnalysis> analysis::analyze_headword(const dic::AssembledDictionary& dictionary,
-//                                                              std::string_view headword);
-//
-// returning the best path's internal cost (total at the last morpheme minus total at the first;
-// 0 for an empty path) and its number of morphemes; the assembly turns that into the cost.
+// splitting) for the open-cost pass of user dictionaries: analysis::analyze_headword
+// (dic/assembly/headword_analysis.h), or a stand-in in tests. It returns the best path's
+// internal cost (total at the last morpheme minus total at the first; 0 for an empty path) and
+// its number of morphemes; the assembly turns that into the cost.
 using HeadwordAnalysisFunction =
     std::function<Result<HeadwordAnalysis>(const AssembledDictionary& dictionary, std::string_view headword)>;
 
