@@ -1,13 +1,13 @@
-// varezuzad_analyze: analyses a text file (or standard input) line by line and prints each
-// morpheme as "surface\tPOS1,...,POS6" with an "EOS" line after every input line, or with
-// --summary only the throughput. A development and benchmarking tool, not part of the API.
+// varezuzad_analyze: analyses a text file (or standard input) line by line and prints every
+// line in an output format (mecab by default: "surface\tPOS1,...,POS6,dictionary form,reading"
+// per morpheme and "EOS" after every input line; or wakati, json), or with --summary only the
+// throughput of the analysis. A development and benchmarking tool, not part of the API.
 //
-//   varezuzad_analyze (--config FILE | --dict system.dic) [--mode A|B|C] [--summary] [--debug] [FILE]
+//   varezuzad_analyze (--config FILE | --dict system.dic) [--mode A|B|C] [--format F] [--summary] [--debug] [FILE]
 //
 // Built-in plugins named in the configuration that this build does not have are left out
 // (with a note on standard error), so that the compiled-in defaults work with any dictionary.
-// Lines longer than the analysis input limit are cut at sentence ends (。) or else at
-// character boundaries below the limit.
+// Long lines are cut into pieces as the command line cuts them (output/long_text.h).
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -26,7 +26,9 @@
 #include "config/embedded_resources.h"
 #include "dic/assembly/assembled_dictionary.h"
 #include "dic/assembly/headword_analysis.h"
-#include "input_text/buffer.h"
+#include "output/line_analyzer.h"
+#include "output/long_text.h"
+#include "output/output_format.h"
 #include "plugin/builtin_plugins.h"
 
 namespace vz = varezuzad;
@@ -39,6 +41,7 @@ struct Options {
   std::string dict_path;
   std::string input_path;
   vz::analysis::SplitMode mode = vz::analysis::SplitMode::C;
+  vz::output::OutputFormat format = vz::output::OutputFormat::Mecab;
   bool summary = false;
   bool debug = false;
 };
@@ -46,8 +49,8 @@ struct Options {
 int usage(const char* message) {
   std::fprintf(stderr, "varezuzad_analyze: %s\n", message);
   std::fprintf(stderr,
-               "usage: varezuzad_analyze (--config FILE | --dict system.dic) [--mode A|B|C] [--summary] [--debug] "
-               "[FILE]\n");
+               "usage: varezuzad_analyze (--config FILE | --dict system.dic) [--mode A|B|C] "
+               "[--format mecab|wakati|json] [--summary] [--debug] [FILE]\n");
   return 2;
 }
 
@@ -103,43 +106,34 @@ vz::Result<vz::config::Config> make_config(const Options& o) {
   return builder.build();
 }
 
-// The longest prefix of `line` (at most `limit` bytes) that ends after a "。", or else at a
-// character boundary.
-size_t cut_point(std::string_view line, size_t limit) {
-  if (line.size() <= limit) return line.size();
-  const std::string_view head = line.substr(0, limit);
-  const size_t stop = head.rfind("。");
-  if (stop != std::string_view::npos && stop > 0) return stop + std::strlen("。");
-  size_t cut = limit;
-  while (cut > 0 && (static_cast<unsigned char>(line[cut]) & 0xC0) == 0x80) --cut;
-  return cut > 0 ? cut : limit;
-}
-
+// Analyses blocks of whole lines, writing their output or only counting their morphemes.
 class Analyzer {
  public:
-  Analyzer(vz::analysis::AnalysisContext context, const Options& o) : tokenizer_(std::move(context), o.debug, o.mode), summary_(o.summary) {
+  Analyzer(vz::analysis::AnalysisContext context, const Options& o)
+      : tokenizer_(context, o.debug, o.mode), lines_(context, o.format, nullptr), summary_(o.summary) {
     uint32_t subset = vz::dic::InfoSubset::kPosId;
-    if (o.mode == vz::analysis::SplitMode::A) subset |= vz::dic::InfoSubset::kSplitA | vz::dic::InfoSubset::kIndexFormLength;
-    if (o.mode == vz::analysis::SplitMode::B) subset |= vz::dic::InfoSubset::kSplitB | vz::dic::InfoSubset::kIndexFormLength;
-    tokenizer_.set_subset(vz::dic::InfoSubset{subset});
+    if (o.mode == vz::analysis::SplitMode::A) subset |= vz::dic::InfoSubset::kSplitA;
+    if (o.mode == vz::analysis::SplitMode::B) subset |= vz::dic::InfoSubset::kSplitB;
+    tokenizer_.set_subset(vz::dic::InfoSubset{subset}.widened());
     out_.reserve(1 << 20);
   }
 
-  // Analyses one input line (without its newline); the EOS line follows its last piece. A
-  // piece that fails is reported on standard error and left out; false when any did.
-  bool line(std::string_view text) {
-    constexpr size_t kLimit = vz::input_text::InputBuffer::kMaxOriginalLength;
+  // Analyses the lines of `block`. A line that fails is reported on standard error and left
+  // out; false when any did.
+  bool block(std::string_view block) {
     bool ok = true;
-    while (true) {
-      const size_t cut = cut_point(text, kLimit);
-      ok = piece(text.substr(0, cut)) && ok;
-      text.remove_prefix(cut);
-      if (text.empty()) break;
-    }
-    ++lines_;
-    if (!summary_) {
-      out_ += "EOS\n";
-      flush_if_full();
+    while (!block.empty()) {
+      size_t done = 0;
+      vz::Status status = summary_ ? count(block, done) : lines_.analyze_lines(tokenizer_, block, out_, done);
+      lines_read_ += done;
+      if (!status) {
+        ++lines_read_;
+        std::fprintf(stderr, "varezuzad_analyze: line %llu: %s\n", static_cast<unsigned long long>(lines_read_),
+                     status.error().display().c_str());
+        ok = false;
+      }
+      block = status ? std::string_view() : skip_lines(block, done + 1);
+      if (out_.size() > (1 << 20)) finish();
     }
     return ok;
   }
@@ -149,45 +143,43 @@ class Analyzer {
     out_.clear();
     std::fflush(stdout);
   }
-  uint64_t tokens() const { return tokens_; }
-  uint64_t lines() const { return lines_; }
+  uint64_t tokens() const { return summary_ ? tokens_ : lines_.morphemes(); }
+  uint64_t lines() const { return lines_read_; }
 
  private:
-  bool piece(std::string_view text) {
-    tokenizer_.reset().push_str(text);
-    if (auto st = tokenizer_.do_tokenize(); !st) {
-      std::fprintf(stderr, "varezuzad_analyze: line %llu: %s\n", static_cast<unsigned long long>(lines_ + 1),
-                   st.error().display().c_str());
-      return false;
+  static std::string_view skip_lines(std::string_view block, size_t count) {
+    for (size_t i = 0; i < count && !block.empty(); ++i) {
+      const size_t end = block.find('\n');
+      block.remove_prefix(end == std::string_view::npos ? block.size() : end + 1);
     }
-    const vz::input_text::InputBuffer& input = tokenizer_.input();
-    const vz::dic::Grammar& grammar = *tokenizer_.context().grammar;
-    for (const vz::analysis::ResultNode& r : tokenizer_.top_path()) {
-      ++tokens_;
-      if (summary_) continue;
-      const size_t b = input.to_orig_byte_idx(r.begin_byte);
-      out_ += input.original().substr(b, input.to_orig_byte_idx(r.end_byte) - b);
-      out_ += '\t';
-      const vz::dic::PosEntry& pos = grammar.pos(r.info.pos_id);
-      for (size_t k = 0; k < pos.size(); ++k) {
-        if (k) out_ += ',';
-        out_ += pos[k];
-      }
-      out_ += '\n';
-    }
-    flush_if_full();
-    return true;
+    return block;
   }
 
-  void flush_if_full() {
-    if (out_.size() > (1 << 20)) finish();
+  // The analysis alone, for --summary.
+  vz::Status count(std::string_view block, size_t& done) {
+    done = 0;
+    for (std::string_view rest = block; !rest.empty(); ++done) {
+      const size_t end = rest.find('\n');
+      const std::string_view line = rest.substr(0, end);
+      rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
+      vz::Status status;
+      vz::output::for_each_piece(line, [&](std::string_view piece) {
+        tokenizer_.reset().push_str(piece);
+        status = tokenizer_.do_tokenize();
+        tokens_ += tokenizer_.top_path().size();
+        return static_cast<bool>(status);
+      });
+      VZ_RETURN_IF_ERROR(status);
+    }
+    return {};
   }
 
   vz::analysis::StatefulTokenizer tokenizer_;
+  vz::output::LineAnalyzer lines_;
   bool summary_;
   std::string out_;
   uint64_t tokens_ = 0;
-  uint64_t lines_ = 0;
+  uint64_t lines_read_ = 0;
 };
 
 }  // namespace
@@ -197,11 +189,16 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     const std::string_view a = argv[i];
     auto value = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
-    if (a == "--config" || a == "--dict" || a == "--mode") {
+    if (a == "--config" || a == "--dict" || a == "--mode" || a == "--format") {
       const char* v = value();
       if (!v) return usage("missing value");
       if (a == "--config") o.config_path = v;
       if (a == "--dict") o.dict_path = v;
+      if (a == "--format") {
+        const auto format = vz::output::output_format_from_name(v);
+        if (!format) return usage("--format takes mecab, wakati or json");
+        o.format = *format;
+      }
       if (a == "--mode") {
         const std::string_view m = v;
         if (m == "A" || m == "a") o.mode = vz::analysis::SplitMode::A;
@@ -246,29 +243,21 @@ int main(int argc, char** argv) {
   Analyzer analyzer(vz::analysis::AnalysisContext::of(*dictionary), o);
   const auto start = std::chrono::steady_clock::now();
   uint64_t bytes = 0;
-  std::string line;
+  std::string pending;  // lines read, up to the last line end
   char chunk[1 << 16];
   bool ok = true;
-  // Reads whole lines of any length; a final line without a newline counts too.
+  // Hands the analyzer blocks of whole lines; a final line without a line end counts too.
   while (true) {
     const size_t got = std::fread(chunk, 1, sizeof chunk, in);
     if (got == 0) break;
     bytes += got;
-    std::string_view view(chunk, got);
-    while (true) {
-      const size_t nl = view.find('\n');
-      if (nl == std::string_view::npos) {
-        line.append(view);
-        break;
-      }
-      line.append(view.substr(0, nl));
-      if (!line.empty() && line.back() == '\r') line.pop_back();
-      ok = analyzer.line(line) && ok;
-      line.clear();
-      view.remove_prefix(nl + 1);
-    }
+    pending.append(chunk, got);
+    const size_t last = pending.rfind('\n');
+    if (last == std::string::npos || pending.size() < (1 << 20)) continue;
+    ok = analyzer.block(std::string_view(pending).substr(0, last + 1)) && ok;
+    pending.erase(0, last + 1);
   }
-  if (!line.empty()) ok = analyzer.line(line) && ok;
+  ok = analyzer.block(pending) && ok;
   if (in != stdin) std::fclose(in);
   analyzer.finish();
 

@@ -1,47 +1,12 @@
-// Projector: decides which form of a morpheme is reported as its surface (the configured or
-// per-tokenizer projection). Built once per dictionary or tokenizer from the grammar's POS
-// table; immutable and shared by reference between the dictionary, its tokenizers, their
-// result lists and the morphemes taken from them.
-//
-// Thread-safety: immutable after construction.
+// The projector of the output layer under the binding's names.
 #pragma once
 
-#include <cstdint>
-#include <memory>
-#include <unordered_set>
-
-#include "config/projection.h"
-#include "dic/grammar.h"
-#include "util/error.h"
+#include "output/projector.h"
 
 namespace varezuzad::py {
 
-enum class Form : uint8_t { Surface, Normalized, Reading, Dictionary };
-
-class Projector {
- public:
-  // Null for the plain surface projection; otherwise a form or POS-set projector. A POS
-  // without six elements is a broken dictionary and fails with InvalidDictionaryGrammar.
-  static Result<std::shared_ptr<const Projector>> build(config::Projection projection, const dic::Grammar& grammar);
-
-  // The InfoSubset field the projector needs loaded (0 for the surface).
-  static uint32_t field_of(config::Projection projection);
-
-  // The form to report for a morpheme with this POS id.
-  Form form_for(uint16_t pos_id) const {
-    if (!by_pos_) return member_form_;
-    return members_.contains(pos_id) ? member_form_ : other_form_;
-  }
-
- private:
-  Projector() = default;
-
-  bool by_pos_ = false;
-  Form member_form_ = Form::Surface;
-  Form other_form_ = Form::Surface;
-  std::unordered_set<uint16_t> members_;
-};
-
-using ProjectorRef = std::shared_ptr<const Projector>;
+using output::Form;
+using output::Projector;
+using output::ProjectorRef;
 
 }  // namespace varezuzad::py

@@ -1,10 +1,10 @@
-#include "projection.h"
+#include "output/projector.h"
 
 #include <string_view>
 
 #include "dic/word_info/info_subset.h"
 
-namespace varezuzad::py {
+namespace varezuzad::output {
 namespace {
 
 using config::Projection;
@@ -31,6 +31,25 @@ uint32_t Projector::field_of(Projection projection) {
       return dic::InfoSubset::kNormalizedForm;
   }
   return 0;
+}
+
+uint32_t Projector::fields_read(const Projector* projector) {
+  if (projector == nullptr) return 0;
+  const auto field = [](Form form) -> uint32_t {
+    switch (form) {
+      case Form::Surface:
+        return 0;
+      case Form::Normalized:
+        return dic::InfoSubset::kNormalizedForm;
+      case Form::Reading:
+        return dic::InfoSubset::kReadingForm;
+      case Form::Dictionary:
+        return dic::InfoSubset::kDictionaryForm;
+    }
+    return 0;
+  };
+  const uint32_t forms = field(projector->member_form_) | field(projector->other_form_);
+  return projector->by_pos_ ? forms | dic::InfoSubset::kPosId : forms;
 }
 
 Result<std::shared_ptr<const Projector>> Projector::build(Projection projection, const dic::Grammar& grammar) {
@@ -64,4 +83,4 @@ Result<std::shared_ptr<const Projector>> Projector::build(Projection projection,
   return std::shared_ptr<const Projector>(std::move(projector));
 }
 
-}  // namespace varezuzad::py
+}  // namespace varezuzad::output
