@@ -50,15 +50,15 @@ PyObject* new_list_morpheme(MorphemeListObject& list, size_t index) {
   return MorphemeType::make(PyRef::borrow(ListType::object_of(list)), index);
 }
 
-// Gives an accessor the data of a morpheme: the analysed list and index of an in-list morpheme
-// (under shared use of the list), or the standalone value.
+// Gives an accessor the data of a morpheme: the analysed list and index of an in-list morpheme,
+// or the standalone value. Accessors hold the GIL throughout, so checking that no writer is at
+// work on the list stands for taking shared use of it (use_state.h).
 class Access {
  public:
   explicit Access(MorphemeObject& self)
       : self_(self), list_(self.list ? &ListType::of(self.list.get()) : nullptr) {
     if (list_ == nullptr) return;
-    use_.emplace(list_->state);
-    if (!*use_) {
+    if (list_->state.has_writer()) {
       raise_internal(kAlreadyMutablyBorrowed);
       return;
     }
@@ -109,17 +109,22 @@ class Access {
     }
     return l.surface(index());
   }
-  Result<std::string_view> surface() const {
+  // The raw surface as a str: cut from the analysed str when the list has it.
+  PyObject* raw_surface_str() const {
+    if (in_list() && list_->text) {
+      return PyUnicode_Substring(list_->text.get(), static_cast<Py_ssize_t>(begin()), static_cast<Py_ssize_t>(end()));
+    }
+    return text_or_raise(raw_surface());
+  }
+  // The form that surface() reports.
+  Form surface_form() const {
     const ProjectorRef& p = projector();
-    if (!p) return raw_surface();
-    const Form f = p->form_for(pos_id());
-    return f == Form::Surface ? raw_surface() : form(f);
+    return p ? p->form_for(pos_id()) : Form::Surface;
   }
 
  private:
   MorphemeObject& self_;
   MorphemeListObject* list_;  // of an in-list morpheme
-  std::optional<SharedUse> use_;
   bool ok_ = false;
 };
 
@@ -139,12 +144,13 @@ PyObject* m_end(MorphemeObject& self) {
 
 PyObject* m_surface(MorphemeObject& self) {
   VZ_ACCESS(a, self);
-  return text_or_raise(a.surface());
+  const Form form = a.surface_form();
+  return form == Form::Surface ? a.raw_surface_str() : text_or_raise(a.form(form));
 }
 
 PyObject* m_raw_surface(MorphemeObject& self) {
   VZ_ACCESS(a, self);
-  return text_or_raise(a.raw_surface());
+  return a.raw_surface_str();
 }
 
 PyObject* m_part_of_speech(MorphemeObject& self) {
@@ -191,7 +197,8 @@ PyObject* m_dictionary_id(MorphemeObject& self) {
 
 PyObject* m_synonym_group_ids(MorphemeObject& self) {
   VZ_ACCESS(a, self);
-  const auto& ids = a.info().synonym_group_ids;
+  // A copy: making the list may run the garbage collector, and with it any Python code.
+  const std::vector<uint32_t> ids = a.info().synonym_group_ids;
   PyRef list = PyRef::steal(PyList_New(static_cast<Py_ssize_t>(ids.size())));
   if (!list) return nullptr;
   for (size_t i = 0; i < ids.size(); ++i) {
@@ -300,6 +307,12 @@ PyObject* m_split(MorphemeObject& self, CallArgs call) {
   }
 
   VZ_ACCESS(a, self);
+  // Shared use of the source list for real, so that it cannot be the target as well.
+  std::optional<SharedUse> source_use;
+  if (a.in_list()) {
+    source_use.emplace(a.list_object().state);
+    if (!*source_use) return raise_internal(kAlreadyMutablyBorrowed);
+  }
   ResultList target;
   if (!a.in_list()) {
     auto parts = split_standalone(a.own(), mode);
@@ -322,6 +335,7 @@ PyObject* m_split(MorphemeObject& self, CallArgs call) {
     return raise_error(kSplitContext, split.error());
   }
   if (!*split && add_single) core.mutable_path().push_back(source.path()[a.index()]);
+  target->text = a.list_object().text;
   return target.release();
 }
 
@@ -552,12 +566,11 @@ using IterType = PyType<IterObject>;
 
 PyObject* list_iter(MorphemeListObject& self) { return IterType::make(PyRef::borrow(ListType::object_of(self))); }
 
+// Holds the GIL throughout, so checks stand for taking the uses (use_state.h).
 PyObject* iter_next(IterObject& self) {
-  ExclusiveUse use(self.state);
-  if (!use) return raise_runtime(kAlreadyBorrowed);
+  if (!self.state.is_free()) return raise_runtime(kAlreadyBorrowed);
   MorphemeListObject& list = ListType::of(self.list.get());
-  SharedUse list_use(list.state);
-  if (!list_use) return raise_runtime(kAlreadyMutablyBorrowed);
+  if (list.state.has_writer()) return raise_runtime(kAlreadyMutablyBorrowed);
   if (self.next >= list.size()) return nullptr;  // StopIteration
   return list_element(list, self.next++);
 }
@@ -607,12 +620,19 @@ StandaloneMorpheme oov_standalone(const Handle& handle, uint16_t pos_id, std::st
   return morpheme;
 }
 
-analysis::MorphemeList& MorphemeListObject::rebind_analysed(const Handle& new_handle, ProjectorRef new_projector) {
-  if (!analysed || handle != new_handle) analysed = std::make_unique<analysis::MorphemeList>(new_handle->context);
+analysis::MorphemeList& MorphemeListObject::rebind_analysed(const Handle& new_handle, ProjectorRef new_projector,
+                                                             std::shared_ptr<ListRecycler> new_recycler) {
+  if (handle != new_handle) analysed.reset();
+  if (!analysed) {
+    analysed = new_recycler ? new_recycler->take(new_handle->context)
+                            : std::make_unique<analysis::MorphemeList>(new_handle->context);
+  }
   handle = new_handle;
   projector = std::move(new_projector);
+  recycler = std::move(new_recycler);
   standalone = false;
   morphemes.clear();
+  text = PyRef();
   return *analysed;
 }
 
@@ -622,6 +642,7 @@ void MorphemeListObject::rebind_standalone(const Handle& new_handle, ProjectorRe
   projector = std::move(new_projector);
   standalone = true;
   morphemes = std::move(items);
+  text = PyRef();
 }
 
 bool ResultList::take(PyObject* out, const Handle& handle, const ProjectorRef& projector) {
@@ -639,6 +660,18 @@ bool ResultList::take(PyObject* out, const Handle& handle, const ProjectorRef& p
 PyObject* ResultList::release() {
   use_.reset();
   return list_.release();
+}
+
+PyObject* make_analysed_list(const Handle& handle, const ProjectorRef& projector,
+                             std::shared_ptr<ListRecycler> recycler, std::unique_ptr<analysis::MorphemeList> result,
+                             PyRef text) {
+  PyObject* object = ListType::make(handle, projector);
+  if (object == nullptr) return nullptr;
+  MorphemeListObject& list = ListType::of(object);
+  list.recycler = std::move(recycler);
+  list.analysed = std::move(result);
+  list.text = std::move(text);
+  return object;
 }
 
 PyObject* new_standalone_morpheme(StandaloneMorpheme morpheme, ProjectorRef projector) {

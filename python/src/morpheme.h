@@ -20,6 +20,7 @@
 #include "dic/word_info/info_subset.h"
 #include "dic/word_info/word_info.h"
 #include "dictionary_handle.h"
+#include "list_recycler.h"
 #include "projection.h"
 #include "py_ref.h"
 #include "py_type.h"
@@ -58,14 +59,30 @@ struct MorphemeListObject {
   Handle handle;
   ProjectorRef projector;
   bool standalone = false;
+  // The recycler of the tokenizer that filled the list last; it gets `analysed` back when the
+  // list is released.
+  std::shared_ptr<ListRecycler> recycler;
   std::unique_ptr<analysis::MorphemeList> analysed;  // present when !standalone; uses `handle`
   std::vector<StandaloneMorpheme> morphemes;          // when standalone
+  // The str whose analysis the list holds, when the core list's original text is exactly that
+  // str's UTF-8: surfaces are then cut from it by character offsets instead of being decoded.
+  PyRef text;
   UseState state;
+
+  MorphemeListObject(Handle handle, ProjectorRef projector)
+      : handle(std::move(handle)), projector(std::move(projector)) {}
+  MorphemeListObject(const MorphemeListObject&) = delete;
+  MorphemeListObject& operator=(const MorphemeListObject&) = delete;
+  ~MorphemeListObject() {
+    if (recycler) recycler->give_back(std::move(analysed));
+  }
 
   size_t size() const { return standalone ? morphemes.size() : (analysed ? analysed->size() : 0); }
   // Rebinds to `handle` and `projector` with an analysed backing, keeping the core list (and its
-  // buffers) when it already belongs to the same dictionary. The caller holds exclusive use.
-  analysis::MorphemeList& rebind_analysed(const Handle& handle, ProjectorRef projector);
+  // buffers) when it already belongs to the same dictionary; a new core list comes from
+  // `recycler` when one is given. The caller holds exclusive use and sets `text` afterwards.
+  analysis::MorphemeList& rebind_analysed(const Handle& handle, ProjectorRef projector,
+                                          std::shared_ptr<ListRecycler> recycler = nullptr);
   // Rebinds to a standalone backing holding `items`. The caller holds exclusive use.
   void rebind_standalone(const Handle& handle, ProjectorRef projector, std::vector<StandaloneMorpheme> items);
 };
@@ -87,6 +104,12 @@ class ResultList {
   PyRef list_;
   std::optional<ExclusiveUse> use_;
 };
+
+// A new MorphemeList object holding the analysis `result` of the str `text`, made by a
+// tokenizer with `recycler`.
+PyObject* make_analysed_list(const Handle& handle, const ProjectorRef& projector,
+                             std::shared_ptr<ListRecycler> recycler, std::unique_ptr<analysis::MorphemeList> result,
+                             PyRef text);
 
 // A new standalone Morpheme object.
 PyObject* new_standalone_morpheme(StandaloneMorpheme morpheme, ProjectorRef projector);

@@ -20,14 +20,18 @@ PyObject* exception_class(PyObject** slot, const char* name) {
   return *slot;
 }
 
-PyObject* raise_with_class(const char* class_name, PyObject** slot, std::string_view message) {
+PyObject* new_instance(const char* class_name, PyObject** slot, std::string_view message) {
   PyObject* cls = exception_class(slot, class_name);
   if (cls == nullptr) return nullptr;  // the import failure is the raised exception
   PyRef text = PyRef::steal(PyUnicode_DecodeUTF8(message.data(), static_cast<Py_ssize_t>(message.size()), "replace"));
   if (!text) return nullptr;
-  PyRef instance = PyRef::steal(PyObject_CallOneArg(cls, text.get()));
+  return PyObject_CallOneArg(cls, text.get());
+}
+
+PyObject* raise_with_class(const char* class_name, PyObject** slot, std::string_view message) {
+  PyRef instance = PyRef::steal(new_instance(class_name, slot, message));
   if (!instance) return nullptr;
-  PyErr_SetObject(cls, instance.get());
+  PyErr_SetObject(reinterpret_cast<PyObject*>(Py_TYPE(instance.get())), instance.get());
   return nullptr;
 }
 
@@ -39,6 +43,8 @@ PyObject* internal_error_class = nullptr;
 PyObject* raise_message(std::string_view message) {
   return raise_with_class("VelkariError", &velkari_error_class, message);
 }
+
+PyObject* new_error(std::string_view message) { return new_instance("VelkariError", &velkari_error_class, message); }
 
 PyObject* raise_error(const Error& error) { return raise_message(error.display()); }
 

@@ -16,6 +16,9 @@ namespace varezuzad::py {
 
 // VelkariError(message).
 PyObject* raise_message(std::string_view message);
+// A new VelkariError(message) object, not raised (for results that report failures in place);
+// nullptr with an exception set when it cannot be made.
+PyObject* new_error(std::string_view message);
 // VelkariError(display text of the core error).
 PyObject* raise_error(const Error& error);
 // VelkariError(context + ": " + display text of the core error).

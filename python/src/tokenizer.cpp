@@ -10,6 +10,8 @@
 #include "dic/word_info/info_subset.h"
 #include "module_items.h"
 #include "morpheme.h"
+#include "output/line_analyzer.h"
+#include "output/output_format.h"
 #include "py_call.h"
 #include "py_errors.h"
 #include "py_text.h"
@@ -150,6 +152,11 @@ struct TokenizerObject {
   Handle handle;
   std::unique_ptr<analysis::StatefulTokenizer> tokenizer;  // over `handle`
   ProjectorRef projector;
+  std::shared_ptr<ListRecycler> recycler = std::make_shared<ListRecycler>();
+  // The bulk path (_analyze_lines): made on first use for one format, with its output buffer.
+  std::unique_ptr<output::LineAnalyzer> line_analyzer;  // over `handle`
+  output::OutputFormat line_format = output::OutputFormat::Mecab;
+  std::string line_output;
   UseState state;
 };
 
@@ -200,11 +207,159 @@ PyObject* tokenizer_tokenize(TokenizerObject& self, CallArgs call) {
 
   ResultList list;
   if (!list.take(out, self.handle, self.projector)) return nullptr;
-  analysis::MorphemeList& core = list->rebind_analysed(self.handle, self.projector);
+  analysis::MorphemeList& core = list->rebind_analysed(self.handle, self.projector, self.recycler);
   if (Status collected = core.collect_results(tokenizer); !collected) {
     return raise_error(kTokenizeContext, collected.error());
   }
+  list->text = PyRef::borrow(bound[0]);
   return list.release();
+}
+
+constexpr const char* kTokenizeBatchDoc =
+    "_tokenize_batch(self, /, texts) -> list[MorphemeList | VelkariError]\n"
+    "--\n"
+    "\n"
+    "Tokenizes every text of a list in one call, without the GIL for the whole batch (the\n"
+    "per-thread work of varezuzad.TokenizerPool). A text that fails gives its exception in its\n"
+    "place (VelkariError, or TypeError / UnicodeEncodeError for what is not a valid str).";
+
+// Analyses the texts of `texts` (already converted) into core lists, without the GIL.
+struct BatchItem {
+  PyRef text;                      // the str, while it is to be analysed
+  PyRef error;                     // the exception of a text that is not a valid str
+  std::string_view utf8;
+  std::unique_ptr<analysis::MorphemeList> result;
+  std::optional<Error> failure;
+};
+
+PyObject* tokenizer_tokenize_batch(TokenizerObject& self, CallArgs call) {
+  static const char* const kNames[] = {"texts"};
+  static const Signature kSignature{"_tokenize_batch", kNames, 1};
+  PyObject* bound[1];
+  if (!bind_arguments(kSignature, call, bound)) return nullptr;
+  // Items are held here: another thread may change the caller's list while the GIL is released.
+  PyRef sequence = PyRef::steal(PySequence_Fast(bound[0], "argument 'texts' must be a sequence of str"));
+  if (!sequence) return nullptr;
+  const Py_ssize_t count = PySequence_Fast_GET_SIZE(sequence.get());
+  std::vector<BatchItem> items(static_cast<size_t>(count));
+  for (Py_ssize_t i = 0; i < count; ++i) {
+    PyObject* text = PySequence_Fast_GET_ITEM(sequence.get(), i);
+    BatchItem& item = items[static_cast<size_t>(i)];
+    if (text_argument(text, "text", item.utf8)) {
+      item.text = PyRef::borrow(text);
+      continue;
+    }
+    PyObject *type, *value, *traceback;
+    PyErr_Fetch(&type, &value, &traceback);
+    PyErr_NormalizeException(&type, &value, &traceback);
+    Py_XDECREF(type);
+    Py_XDECREF(traceback);
+    item.error = PyRef::steal(value);
+  }
+  sequence = PyRef();
+
+  ExclusiveUse use(self.state);
+  if (!use) return raise_message(kInUse);
+  analysis::StatefulTokenizer& tokenizer = *self.tokenizer;
+  {
+    WithoutGil unlocked;
+    for (BatchItem& item : items) {
+      if (!item.text) continue;
+      tokenizer.reset().push_str(item.utf8);
+      Status status = tokenizer.do_tokenize();
+      if (status) {
+        item.result = self.recycler->take(self.handle->context);
+        status = item.result->collect_results(tokenizer);
+      }
+      if (!status) item.failure = std::move(status.error());
+    }
+  }
+
+  PyRef results = PyRef::steal(PyList_New(count));
+  if (!results) return nullptr;
+  for (Py_ssize_t i = 0; i < count; ++i) {
+    BatchItem& item = items[static_cast<size_t>(i)];
+    PyObject* element = nullptr;
+    if (item.error) {
+      element = item.error.release();
+    } else if (item.failure) {
+      element = new_error(std::string(kTokenizeContext) + ": " + item.failure->display());
+    } else {
+      element = make_analysed_list(self.handle, self.projector, self.recycler, std::move(item.result),
+                                   std::move(item.text));
+    }
+    if (element == nullptr) return nullptr;
+    PyList_SET_ITEM(results.get(), i, element);
+  }
+  return results.release();
+}
+
+constexpr const char* kAnalyzeLinesDoc =
+    "_analyze_lines(self, /, block, output_format) -> tuple[bytes, int, VelkariError | None]\n"
+    "--\n"
+    "\n"
+    "Analyses the lines of a block of UTF-8 text (bytes) and returns their output in an output\n"
+    "format (\"mecab\", \"wakati\" or \"json\") as UTF-8 bytes, without the GIL and without a Python\n"
+    "object per morpheme: the bulk path of the command line. Long lines are cut into pieces.\n"
+    "Returns (output, lines written, None), or at the first line that is not valid UTF-8 or\n"
+    "fails to analyse (output of the lines before it, its index in the block, the error).";
+
+// A buffer-protocol argument, released on every path.
+class BufferArgument {
+ public:
+  BufferArgument() = default;
+  BufferArgument(const BufferArgument&) = delete;
+  BufferArgument& operator=(const BufferArgument&) = delete;
+  ~BufferArgument() {
+    if (held_) PyBuffer_Release(&view_);
+  }
+  bool take(PyObject* value, const char* name) {
+    if (PyObject_GetBuffer(value, &view_, PyBUF_SIMPLE) < 0) {
+      PyErr_Clear();
+      return wrong_argument_type(name, "a bytes-like object", value);
+    }
+    held_ = true;
+    return true;
+  }
+  std::string_view bytes() const { return {static_cast<const char*>(view_.buf), static_cast<size_t>(view_.len)}; }
+
+ private:
+  Py_buffer view_{};
+  bool held_ = false;
+};
+
+PyObject* tokenizer_analyze_lines(TokenizerObject& self, CallArgs call) {
+  static const char* const kNames[] = {"block", "output_format"};
+  static const Signature kSignature{"_analyze_lines", kNames, 2};
+  PyObject* bound[2];
+  if (!bind_arguments(kSignature, call, bound)) return nullptr;
+  BufferArgument block;
+  if (!block.take(bound[0], "block")) return nullptr;
+  std::string_view format_name;
+  if (!text_argument(bound[1], "output_format", format_name)) return nullptr;
+  const std::optional<output::OutputFormat> format = output::output_format_from_name(format_name);
+  if (!format) return raise_message("unknown output format " + std::string(format_name) + " (mecab, wakati, json)");
+
+  ExclusiveUse use(self.state);
+  if (!use) return raise_message(kInUse);
+  if (!self.line_analyzer || self.line_format != *format) {
+    self.line_analyzer = std::make_unique<output::LineAnalyzer>(self.handle->context, *format, self.projector);
+    self.line_format = *format;
+  }
+  std::string& out = self.line_output;
+  out.clear();
+  size_t lines_done = 0;
+  Status status;
+  {
+    WithoutGil unlocked;
+    status = self.line_analyzer->analyze_lines(*self.tokenizer, block.bytes(), out, lines_done);
+  }
+  PyRef bytes = PyRef::steal(PyBytes_FromStringAndSize(out.data(), static_cast<Py_ssize_t>(out.size())));
+  if (!bytes) return nullptr;
+  PyRef error = status ? PyRef::borrow(Py_None)
+                       : PyRef::steal(new_error(std::string(kTokenizeContext) + ": " + status.error().display()));
+  if (!error) return nullptr;
+  return Py_BuildValue("(OnO)", bytes.get(), static_cast<Py_ssize_t>(lines_done), error.get());
 }
 
 PyObject* tokenizer_mode(TokenizerObject& self) {
@@ -215,6 +370,8 @@ PyObject* tokenizer_mode(TokenizerObject& self) {
 
 PyMethodDef tokenizer_methods[] = {
     method<tokenizer_tokenize>("tokenize", kTokenizeDoc),
+    method<tokenizer_tokenize_batch>("_tokenize_batch", kTokenizeBatchDoc),
+    method<tokenizer_analyze_lines>("_analyze_lines", kAnalyzeLinesDoc),
     kEndOfMethods,
 };
 

@@ -6,6 +6,14 @@
 //   SharedUse use(self.state);    if (!use) return raise_runtime(kAlreadyMutablyBorrowed);
 //   ExclusiveUse use(self.state); if (!use) return raise_runtime(kAlreadyBorrowed);
 // and the guard gives the state back on every path when it goes out of scope.
+//
+// A reader that holds the GIL from its start to its end, and runs no Python code on the way,
+// need not register at all: every writer takes exclusive use with the GIL held, so none can
+// start while such a reader runs. The per-morpheme accessors, called millions of times, only
+// check `has_writer()` (a writer that released the GIL while working) and so cost no atomic
+// read-modify-write. A reader that makes objects the garbage collector tracks (which may run
+// Python code) copies what it reads first; one that takes exclusive use of another object
+// takes shared use for real, so that the other object cannot be its own.
 #pragma once
 
 #include <atomic>
@@ -34,6 +42,7 @@ class UseState {
   void give_back() { count_.store(0, std::memory_order_release); }
 
   bool is_free() const { return count_.load(std::memory_order_acquire) == 0; }
+  bool has_writer() const { return count_.load(std::memory_order_acquire) < 0; }
 
  private:
   static constexpr int64_t kExclusive = -1;

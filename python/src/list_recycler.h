@@ -1,0 +1,51 @@
+// ListRecycler: core morpheme lists given back when the Python lists a tokenizer filled are
+// released, kept for its next results. A tokenizer hands its result over by swapping buffers
+// with the list it fills; a list made new for every text would hand it empty buffers, to be
+// grown again (input text, offset maps, per-character data, path) for every text. Recycled
+// lists keep those capacities.
+//
+// Only lists over short texts are kept, and only a few, so that the memory held stays small.
+//
+// Thread-safety: take() and give_back() may be called from any thread (a tokenizer works on
+// a pool thread while the lists it made are released on the consumer's thread).
+#pragma once
+
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "analysis/mlist.h"
+
+namespace varezuzad::py {
+
+class ListRecycler {
+ public:
+  static constexpr size_t kMaxLists = 64;
+  static constexpr size_t kMaxTextBytes = 4096;
+
+  // A recycled list, or a new one over `context`.
+  std::unique_ptr<analysis::MorphemeList> take(const analysis::AnalysisContext& context) {
+    {
+      std::lock_guard lock(mutex_);
+      if (!spares_.empty()) {
+        std::unique_ptr<analysis::MorphemeList> list = std::move(spares_.back());
+        spares_.pop_back();
+        return list;
+      }
+    }
+    return std::make_unique<analysis::MorphemeList>(context);
+  }
+
+  // Keeps `list` when it is small, nobody else reads its input, and there is room.
+  void give_back(std::unique_ptr<analysis::MorphemeList> list) {
+    if (!list || list->shared_input().use_count() != 1 || list->input().original().size() > kMaxTextBytes) return;
+    std::lock_guard lock(mutex_);
+    if (spares_.size() < kMaxLists) spares_.push_back(std::move(list));
+  }
+
+ private:
+  std::mutex mutex_;
+  std::vector<std::unique_ptr<analysis::MorphemeList>> spares_;
+};
+
+}  // namespace varezuzad::py
