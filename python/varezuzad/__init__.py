@@ -6,6 +6,12 @@ Open a dictionary, make a tokenizer and hand it text::
     tokenizer = varezuzad.Dictionary().tokenizer()
     for m in tokenizer.tokenize("東京都に住んでいる"):
         print(m.surface(), m.part_of_speech(), m.dictionary_form())
+
+Many texts on every core, results in input order (see `varezuzad.parallel`)::
+
+    with varezuzad.TokenizerPool(varezuzad.Dictionary()) as pool:
+        for morphemes in pool.map(texts):
+            ...
 """
 
 from __future__ import annotations
@@ -16,9 +22,10 @@ import os
 
 from . import errors
 from .config import Config
-from .errors import VelkariError
+from .errors import TextError, VelkariError
 from .varezuzad import *  # noqa: F401,F403  (the classes of the native module)
 from . import varezuzad as _native
+from .parallel import TokenizerPool
 
 _HERE = os.path.dirname(os.path.abspath(__file__))
 
@@ -80,4 +87,5 @@ def _find_dict_path(dict_type: str = "core") -> str:
     return path
 
 
-__all__ = [name for name in dir(_native) if not name.startswith("_")] + ["Config", "VelkariError", "errors"]
+__all__ = [name for name in dir(_native) if not name.startswith("_")] + [
+    "Config", "TextError", "TokenizerPool", "VelkariError", "errors"]

@@ -19,7 +19,9 @@ import os
 import shutil
 import stat
 import tempfile
-from typing import Iterator, Optional, TextIO
+from typing import IO, Any, BinaryIO, Callable, Iterator, Optional, TextIO, TypeVar
+
+StreamT = TypeVar("StreamT", bound=IO[Any])
 
 
 @contextlib.contextmanager
@@ -50,12 +52,25 @@ def replaced_on_success(path: str) -> Iterator[str]:
 def open_replaced_on_success(path: str) -> Iterator[TextIO]:
     """A UTF-8 text stream (no newline translation) whose file becomes `path` when the block
     succeeds, as `replaced_on_success`; a special file is written in place as it goes."""
+    with _opened_replaced_on_success(path, lambda name: open(name, "w", encoding="utf-8", newline="")) as stream:
+        yield stream
+
+
+@contextlib.contextmanager
+def open_binary_replaced_on_success(path: str) -> Iterator[BinaryIO]:
+    """The same as a binary stream."""
+    with _opened_replaced_on_success(path, lambda name: open(name, "wb")) as stream:
+        yield stream
+
+
+@contextlib.contextmanager
+def _opened_replaced_on_success(path: str, open_file: Callable[[str], StreamT]) -> Iterator[StreamT]:
     target, special = _target_of(path)
     if special:
-        with open(target, "w", encoding="utf-8", newline="") as stream:
+        with contextlib.closing(open_file(target)) as stream:
             yield stream
         return
-    with replaced_on_success(path) as tmp, open(tmp, "w", encoding="utf-8", newline="") as stream:
+    with replaced_on_success(path) as tmp, contextlib.closing(open_file(tmp)) as stream:
         yield stream
 
 

@@ -1,6 +1,7 @@
 """The ``varezuzad`` command: tokenize text, build dictionaries, import MeCab-format sources.
 
-    varezuzad [tokenize] [-m A|B|C] [-d DICT] [-c CONFIG] [-r DIR] [-p PROJECTION] [-O FORMAT] [-o OUT] [FILE ...]
+    varezuzad [tokenize] [-m A|B|C] [-d DICT] [-c CONFIG] [-r DIR] [-p PROJECTION] [-O FORMAT]
+              [-o OUT | --output-dir DIR] [-j N] [FILE|GLOB ...]
     varezuzad build-system --matrix MATRIX -o OUT [--description TEXT] LEXICON [LEXICON ...]
     varezuzad build-user [-d DICT] -o OUT [--description TEXT] LEXICON [LEXICON ...]
     varezuzad import-mecab [--encoding ENC] [--profile NAME] SRC_DIR OUT_DIR
@@ -11,9 +12,11 @@ means the same in every command: -d the system dictionary, -o the output.
 
 Tokenizing reads the files (or standard input) line by line and writes, per line, either
 MeCab-like "surface<TAB>features" lines and "EOS", one line of space-separated surfaces
-(wakati), or one JSON object (json). Every output file appears only when complete (see
-`atomic_output`). Failures are reported as one line, "varezuzad: error: <message>", with exit
-status 1 (2 for bad arguments).
+(wakati), or one JSON object (json): into one stream, or into one file per input with
+--output-dir. The lines are analysed and formatted in blocks on -j threads (default: every
+core), the output in input order (see `tokenize_job`). Every output file appears only when
+complete (see `atomic_output`). Failures are reported as one line, "varezuzad: error:
+<message>", with exit status 1 (2 for bad arguments).
 """
 
 from __future__ import annotations
@@ -27,21 +30,21 @@ import os
 import pathlib
 import stat
 import sys
-from typing import Any, BinaryIO, Callable, ClassVar, Dict, Iterable, Iterator, List, Optional, Protocol, \
-    Sequence, TextIO, Tuple, TypeVar, Union
+from typing import Any, BinaryIO, Callable, ClassVar, Dict, Iterator, List, Optional, Protocol, Sequence, Tuple, \
+    TypeVar, Union
 
 from . import _DICTIONARY_TYPES, _find_dict_path
-from .atomic_output import open_replaced_on_success, replaced_on_success
+from .atomic_output import open_binary_replaced_on_success, replaced_on_success
 from .config import PROJECTIONS, is_json_object_text
 from .errors import VelkariError
-from .long_text import split_long_text
-from .output_formats import FORMATTERS, Formatter, PlacedMorphemes
+from .parallel import TokenizerPool
 from .progress import Progress, Spinner
-from .varezuzad import Dictionary, MorphemeList, Tokenizer, build_system_dic, build_user_dic
+from .tokenize_job import OUTPUT_FORMATS, STDIN, JobError, Outputs, expand_inputs, output_paths
+from .varezuzad import Dictionary, build_system_dic, build_user_dic
+from . import tokenize_job
 
 PROG = "varezuzad"
 DEFAULT_COMMAND = "tokenize"
-STDIN = "-"
 
 
 class CliError(Exception):
@@ -73,6 +76,8 @@ class TokenizeOptions:
     projection: Optional[str]
     output_format: str
     output: Optional[str]
+    output_dir: Optional[str]
+    jobs: Optional[int]
     no_progress: bool
 
 
@@ -119,35 +124,6 @@ def check_input(path: str) -> None:
         raise CliError(f"{path}: permission denied, the file is not readable")
 
 
-def input_name(path: str) -> str:
-    return "<stdin>" if path == STDIN else path
-
-
-@contextlib.contextmanager
-def open_input(path: str) -> Iterator[BinaryIO]:
-    if path == STDIN:
-        yield sys.stdin.buffer
-        return
-    with open(path, "rb") as stream:
-        yield stream
-
-
-def read_lines(stream: BinaryIO, name: str, consumed: Callable[[int], None]) -> Iterator[str]:
-    """The lines of a binary stream of UTF-8 text, without their line ends; `consumed` is told
-    the size in bytes of each line read. A read error names the input."""
-    try:
-        for number, raw in enumerate(stream, start=1):
-            try:
-                text = raw.decode("utf-8")
-            except UnicodeDecodeError as e:
-                raise CliError(f"{name}:{number}: not valid UTF-8 ({e.reason})") from None
-            consumed(len(raw))
-            yield text.rstrip("\r\n")
-    except OSError as e:
-        e.filename = e.filename or name
-        raise
-
-
 def system_dictionary_path(value: str) -> str:
     """The system dictionary file named by a -d value: a dictionary type or a file."""
     if value in _DICTIONARY_TYPES:
@@ -183,47 +159,20 @@ def configuration_argument(value: str) -> str:
 # Tokenizing.
 
 
-class LineTokenizer:
-    """Tokenizes one line at a time, cutting long lines into pieces; yields for each
-    morpheme (morpheme, offset of its piece in the line, in characters)."""
-
-    def __init__(self, tokenizer: Tokenizer):
-        self.tokenizer = tokenizer
-        self.out: Optional[MorphemeList] = None
-
-    def morphemes(self, line: str) -> PlacedMorphemes:
-        offset = 0
-        for piece in split_long_text(line):
-            self.out = self.tokenizer.tokenize(piece, out=self.out)
-            for m in self.out:
-                yield m, offset
-            offset += len(piece)
-
-
-def tokenize_lines(lines: Iterable[str], analyzer: LineTokenizer, formatter: Formatter) -> Iterator[str]:
-    """The output text of each line, in input order."""
-    for line in lines:
-        yield formatter.format(line, analyzer.morphemes(line))
-
-
 @contextlib.contextmanager
-def open_output(path: Optional[str]) -> Iterator[TextIO]:
-    """The output stream: standard output for None or "-" (UTF-8 whatever the locale says),
-    else a file that appears only when the run succeeds."""
+def open_output(path: Optional[str]) -> Iterator[BinaryIO]:
+    """The output stream (UTF-8 bytes): standard output for None or "-", else a file that
+    appears only when the run succeeds."""
     if path is not None and path != STDIN:
-        with open_replaced_on_success(path) as stream:
+        with open_binary_replaced_on_success(path) as stream:
             yield stream
         return
     sys.stdout.flush()
-    stream = io.TextIOWrapper(sys.stdout.buffer, encoding="utf-8", newline="\n")
-    try:
-        yield stream
-        stream.flush()
-    finally:
-        stream.detach()
+    yield sys.stdout.buffer
+    sys.stdout.buffer.flush()
 
 
-def open_tokenizer(options: TokenizeOptions) -> Tokenizer:
+def open_pool(options: TokenizeOptions, threads: Optional[int]) -> TokenizerPool:
     settings: Dict[str, str] = {}
     if options.dict is not None:
         settings["dict"] = system_dictionary_path(options.dict)
@@ -232,43 +181,44 @@ def open_tokenizer(options: TokenizeOptions) -> Tokenizer:
     if options.resource_dir is not None:
         settings["resource_dir"] = options.resource_dir
     try:
-        return Dictionary(**settings).tokenizer(mode=options.mode, projection=options.projection)
+        # No entry fields beyond what the output format reads (the bulk path adds those).
+        return TokenizerPool(Dictionary(**settings), options.mode, fields=set(), projection=options.projection,
+                             threads=threads)
     except (VelkariError, ImportError) as e:
         raise CliError(str(e)) from None
 
 
 def tokenize_command(options: TokenizeOptions) -> None:
-    inputs = options.files or [STDIN]
-    for path in inputs:
-        check_input(path)
-    analyzer = LineTokenizer(open_tokenizer(options))
-    formatter = FORMATTERS[options.output_format]()
-    # Progress is measured in bytes of the regular files; pipes have no known size.
-    files = {path: os.path.getsize(path) for path in inputs if path != STDIN and os.path.isfile(path)}
-    progress = Progress(sum(files.values()), "tokenizing",
-                        enabled=False if options.no_progress or not files else None)
     try:
-        with open_output(options.output) as out:
-            for path in inputs:
-                with open_input(path) as stream:
-                    interactive = path == STDIN and stream.isatty()
-                    lines = read_lines(stream, input_name(path), progress.advance if path in files else _ignore)
-                    try:
-                        for text in tokenize_lines(lines, analyzer, formatter):
-                            out.write(text)
-                            if interactive:
-                                out.flush()
-                    except VelkariError as e:
-                        raise CliError(f"{input_name(path)}: {e}") from None
+        inputs = expand_inputs(options.files) or [STDIN]
+        for path in inputs:
+            check_input(path)
+        paths = output_paths(inputs, options.output_dir) if options.output_dir is not None else None
+    except JobError as e:
+        raise CliError(str(e)) from None
+    # Progress is measured in bytes of the regular files; pipes have no known size.
+    sized = [path != STDIN and os.path.isfile(path) for path in inputs]
+    total = sum(os.path.getsize(path) for path, known in zip(inputs, sized) if known)
+    progress = Progress(total, "tokenizing", enabled=False if options.no_progress or not any(sized) else None)
+    # A terminal gets every line's output as soon as the line is typed.
+    interactive = STDIN in inputs and sys.stdin.isatty()
+    pool = open_pool(options, 1 if interactive else options.jobs)
+    try:
+        with pool, contextlib.ExitStack() as files:
+            if paths is None:
+                outputs = Outputs(files, combined=files.enter_context(open_output(options.output)))
+            else:
+                assert options.output_dir is not None
+                os.makedirs(options.output_dir, exist_ok=True)
+                outputs = Outputs(files, paths=paths)
+            tokenize_job.run(pool, inputs, options.output_format, outputs, progress, sized, interactive)
+    except JobError as e:
+        raise CliError(str(e)) from None
     except OSError as e:
         # Reading errors name their input; the others are writing errors.
         e.filename = e.filename or (options.output if options.output not in (None, STDIN) else "<stdout>")
         raise
     progress.close()
-
-
-def _ignore(_: int) -> None:
-    pass
 
 
 # ---------------------------------------------------------------------------
@@ -365,22 +315,39 @@ def _add_dictionary(parser: argparse.ArgumentParser, default: Optional[str], hel
                         help=f"{help}: a type ({', '.join(_DICTIONARY_TYPES)}) or a .dic file")
 
 
-def _add_output(parser: argparse.ArgumentParser, required: bool, help: str) -> None:
+def _add_output(parser: Union[argparse.ArgumentParser, argparse._MutuallyExclusiveGroup], required: bool,
+                help: str) -> None:
     parser.add_argument("-o", "--output", required=required, metavar="OUT", help=help)
+
+
+def _jobs(text: str) -> int:
+    try:
+        jobs = int(text)
+    except ValueError:
+        jobs = 0
+    if jobs < 1:
+        raise argparse.ArgumentTypeError(f"invalid number of jobs {text!r} (a whole number, at least 1)")
+    return jobs
 
 
 def _add_tokenize_arguments(parser: argparse.ArgumentParser) -> None:
     parser.add_argument("files", nargs="*", metavar="FILE",
-                        help="input files, UTF-8; named pipes too (default: standard input; - too)")
+                        help="input files, UTF-8; named pipes too; a quoted glob pattern (\"corpus/**/*.txt\") "
+                             "stands for the files it matches (default: standard input; - too)")
     parser.add_argument("-m", "--mode", type=_mode, default="C", help="split mode A, B or C (default: C)")
     _add_dictionary(parser, None, "system dictionary (default: core)")
     parser.add_argument("-c", "--config", default=None, help="configuration: a JSON file or a JSON object text")
     parser.add_argument("-r", "--resource-dir", default=None, help="directory searched first for resources")
     parser.add_argument("-p", "--projection", default=None, choices=PROJECTIONS, help="surface projection")
-    parser.add_argument("-O", "--output-format", default="mecab", choices=tuple(FORMATTERS),
+    parser.add_argument("-O", "--output-format", default="mecab", choices=OUTPUT_FORMATS,
                         help="mecab: surface<TAB>POS1-6,dictionary form,reading and EOS (default); "
                              "wakati: space-separated surfaces; json: one object per line")
-    _add_output(parser, False, "output file (default: standard output)")
+    outputs = parser.add_mutually_exclusive_group()
+    _add_output(outputs, False, "output file for all inputs (default: standard output)")
+    outputs.add_argument("--output-dir", default=None, metavar="DIR",
+                         help="write one output per input, DIR/<name of the input> (made if missing)")
+    parser.add_argument("-j", "--jobs", type=_jobs, default=None, metavar="N",
+                        help="threads that tokenize (default: every core); the output stays in input order")
     parser.add_argument("--no-progress", action="store_true", help="no progress bar on standard error")
 
 

@@ -1,9 +1,10 @@
 """Type stubs of the native module varezuzad.varezuzad."""
 
 import pathlib
-from typing import Callable, ClassVar, Iterable, Iterator, List, Optional, Set, Tuple, Union, final
+from typing import Callable, ClassVar, Iterable, Iterator, List, Optional, Sequence, Set, Tuple, Union, final
 
 from .config import Config
+from .errors import VelkariError
 
 _POS = Tuple[str, str, str, str, str, str]
 _FieldSet = Set[str]
@@ -84,6 +85,10 @@ class Tokenizer:
     ) -> MorphemeList: ...
     @property
     def mode(self) -> _SplitMode: ...
+    def _tokenize_batch(self, texts: Sequence[str]) -> List[Union[MorphemeList, BaseException]]: ...
+    def _analyze_lines(
+        self, block: Union[bytes, bytearray, memoryview], output_format: str
+    ) -> Tuple[bytes, int, Optional[VelkariError]]: ...
 
 @final
 class MorphemeList:

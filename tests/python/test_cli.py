@@ -1,5 +1,6 @@
 """The varezuzad command: output formats, options, inputs, failures, build subcommands."""
 
+import itertools
 import json
 import os
 import shutil
@@ -12,9 +13,11 @@ import pytest
 
 import varezuzad
 from varezuzad import cli
-from varezuzad.long_text import split_long_text
 
 SAMPLE = "東京都に住んでいる友達と昨日ラーメンを食べに行きました。"
+REPO = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+CORPUS = next((p for p in (os.path.join(os.path.dirname(REPO), "shared", "corpus", "manpages-ja.txt"),
+                           "/work/shared/corpus/manpages-ja.txt") if os.path.exists(p)), None)
 
 
 def run(*args, stdin=b"", cwd=None, prefix=()):
@@ -90,20 +93,96 @@ def test_long_lines_are_cut_at_sentence_ends():
     assert words == ["今日", "は", "晴れ", "です", "。"] * 6000
 
 
-@pytest.mark.parametrize("line, limit", [
-    ("あいう。えお。かきくけこ。", 12),      # cut after the last sentence end that fits
-    ("abc def ghi jkl", 8),                  # no sentence end: after a space
-    ("あいうえおかきくけこさしすせそ", 10),  # neither: at a character boundary
-    ("𠮷" * 7, 9),
+def expected_output(lines, output_format, mode="C", projection=None):
+    """What the command writes for `lines`, derived from the Python API morpheme by morpheme."""
+    tokenizer = varezuzad.Dictionary().tokenizer(mode=mode, projection=projection)
+    out = []
+    for line in lines:
+        morphemes = list(tokenizer.tokenize(line))
+        words = [m for m in morphemes if m.surface().strip()]
+        if output_format == "mecab":
+            out += [f"{m.surface()}\t{','.join(m.part_of_speech())},{m.dictionary_form()},{m.reading_form()}\n"
+                    for m in words] + ["EOS\n"]
+        elif output_format == "wakati":
+            out.append(" ".join(m.surface() for m in words) + "\n")
+        else:
+            out.append(json.dumps({"text": line, "morphemes": [{
+                "surface": m.surface(), "begin": m.begin(), "end": m.end(), "pos": list(m.part_of_speech()),
+                "dictionary_form": m.dictionary_form(), "normalized_form": m.normalized_form(),
+                "reading_form": m.reading_form(), "is_oov": m.is_oov()} for m in morphemes]},
+                ensure_ascii=False) + "\n")
+    return "".join(out)
+
+
+ODD_LINES = ["", "  abc  def\t\u3000東京\u3000", 'He said "hi" \\ back\\slash\x01\x1f\x7f and \u2028 sep',
+             "１２３４５ＡＢＣ ｶﾀｶﾅ ①②③ ㍻ ｸﾞｰｸﾞﾙ", "𠮷野家で牛丼を食べた\u00a0\u2003空白"]
+
+
+@pytest.mark.parametrize("output_format, options", [
+    ("mecab", ["-j", "2"]),
+    ("wakati", ["-j", "3", "-m", "A"]),
+    ("json", ["-j", "1", "-p", "normalized_and_surface"]),
+    ("mecab", ["-m", "B", "-p", "reading"]),
 ])
-def test_split_long_text(line, limit):
-    pieces = split_long_text(line, limit)
-    assert "".join(pieces) == line
-    assert all(0 < len(p.encode()) <= limit for p in pieces)
-    if "。" in line:
-        assert pieces[0] == "あいう。"
-    if " " in line:
-        assert pieces[0] == "abc def "
+def test_output_matches_the_python_api(tmp_path, output_format, options):
+    if CORPUS is not None:
+        with open(CORPUS, encoding="utf-8") as f:
+            lines = [line.rstrip("\n") for line in itertools.islice(f, 7000)]
+    else:
+        lines = [SAMPLE] * 12000  # several blocks of input all the same
+    lines[100:100] = ODD_LINES
+    source = tmp_path / "in.txt"
+    source.write_bytes("\r\n".join(lines).encode())  # carriage returns are dropped, no final line end
+    mode = options[options.index("-m") + 1] if "-m" in options else "C"
+    projection = options[options.index("-p") + 1] if "-p" in options else None
+    result = run("-O", output_format, *options, str(source))
+    assert result.returncode == 0, result.stderr
+    assert result.stdout.decode() == expected_output(lines, output_format, mode, projection)
+
+
+def test_many_inputs_one_output_each(tmp_path):
+    (tmp_path / "in" / "sub").mkdir(parents=True)
+    (tmp_path / "in" / "a.txt").write_text("東京都\n友達と\n", encoding="utf-8")
+    (tmp_path / "in" / "sub" / "b.txt").write_text("すもも", encoding="utf-8")
+    (tmp_path / "in" / "empty.txt").write_bytes(b"")
+    (tmp_path / "in" / "notes.md").write_text("東京\n", encoding="utf-8")
+    # A quoted pattern is expanded by the command, in sorted order; "**" reaches into directories.
+    result = run("-O", "wakati", "-j", "2", "--output-dir", "out", "in/**/*.txt", cwd=tmp_path)
+    assert result.returncode == 0, result.stderr
+    assert files_in(tmp_path / "out") == ["a.txt", "b.txt", "empty.txt"]
+    assert (tmp_path / "out" / "a.txt").read_text(encoding="utf-8") == "東京 都\n友達 と\n"
+    assert (tmp_path / "out" / "b.txt").read_text(encoding="utf-8") == "すもも\n"
+    assert (tmp_path / "out" / "empty.txt").read_bytes() == b""
+    # Or all of them into one stream, in the order given.
+    combined = run("-O", "wakati", "in/notes.md", "in/*.txt", cwd=tmp_path)
+    assert combined.stdout.decode() == "東京\n東京 都\n友達 と\n"
+
+
+def test_a_failing_input_leaves_the_outputs_of_the_inputs_before_it(tmp_path):
+    (tmp_path / "a.txt").write_text("東京\n", encoding="utf-8")
+    (tmp_path / "b.txt").write_bytes("都\n".encode() + b"\xe3\x81\n")
+    (tmp_path / "c.txt").write_text("京都\n", encoding="utf-8")
+    result = run("--output-dir", "out", "a.txt", "b.txt", "c.txt", cwd=tmp_path)
+    assert (result.returncode, result.stderr.decode()) == (
+        1, "varezuzad: error: b.txt:2: not valid UTF-8 (invalid continuation byte)\n")
+    assert files_in(tmp_path / "out") == ["a.txt"]
+
+
+@pytest.mark.parametrize("args, message", [
+    (["--output-dir", "out", "-"], "standard input has no name"),
+    (["--output-dir", "out", "a.txt", "sub/a.txt"], "a.txt and sub/a.txt would both be written to out/a.txt"),
+    (["--output-dir", ".", "a.txt"], "a.txt: the output would replace the input"),
+    (["nothing/*.txt"], "nothing/*.txt: no file matches"),
+    (["-o", "x.txt", "--output-dir", "out", "a.txt"], "not allowed with argument"),
+    (["-j", "0", "a.txt"], "invalid number of jobs '0'"),
+])
+def test_unusable_input_and_output_choices(tmp_path, args, message):
+    (tmp_path / "sub").mkdir()
+    (tmp_path / "a.txt").write_text("東京\n", encoding="utf-8")
+    (tmp_path / "sub" / "a.txt").write_text("東京\n", encoding="utf-8")
+    result = run(*args, cwd=tmp_path)
+    assert result.returncode in (1, 2) and message in result.stderr.decode()
+    assert files_in(tmp_path) == ["a.txt", "sub"]
 
 
 @pytest.mark.parametrize("args, stdin, status, message", [
