@@ -10,6 +10,7 @@ AnalysisContext AnalysisContext::borrowing(const dic::AssembledDictionary& dicti
   for (const plugin::InputTextPlugin& p : dictionary.input_text_plugins()) c.input_text.push_back(&p);
   for (const plugin::OovProviderPlugin& p : dictionary.oov_provider_plugins()) c.oov.push_back(&p);
   for (const plugin::PathRewritePlugin& p : dictionary.path_rewrite_plugins()) c.path_rewrite.push_back(&p);
+  c.connect_across_spaces = dictionary.connect_across_spaces();
   return c;
 }
 

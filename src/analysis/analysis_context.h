@@ -29,6 +29,9 @@ struct AnalysisContext {
   std::vector<const plugin::InputTextPlugin*> input_text;
   std::vector<const plugin::OovProviderPlugin*> oov;
   std::vector<const plugin::PathRewritePlugin*> path_rewrite;
+  // Runs of white space (SPACE characters) are bridged in the lattice: the word after a run
+  // connects to the words before it, and the run stays a morpheme of its own.
+  bool connect_across_spaces = false;
   // Keeps the pointed-to dictionary alive (may be null when the caller guarantees it).
   std::shared_ptr<const void> owner;
 

@@ -103,7 +103,9 @@ Status StatefulTokenizer::fill_lattice(size_t n) {
   const size_t text_length = input_.current().size();
   const dic::LexiconSet& set = *context_.lexicon;
   const dic::Grammar& grammar = *context_.grammar;
+  size_t space_start = 0;
   for (size_t i = 0; i < n; ++i) {
+    const size_t from = context_.connect_across_spaces ? bridge_spaces_before(i, space_start) : i;
     if (!lattice_.has_previous(i)) continue;
     oov_nodes_.clear();
     uint64_t other_words = 0;
@@ -118,19 +120,35 @@ Status StatefulTokenizer::fill_lattice(size_t n) {
       node.right_id = params.right_id;
       node.cost = params.cost;
       oov_nodes_.push_back(node);
-      lattice_.insert(node, grammar);
+      lattice_.insert_from(from, node, grammar);
       other_words |= length_bit(node);
     }
-    VZ_RETURN_IF_ERROR(oov_step(i, other_words));
+    VZ_RETURN_IF_ERROR(oov_step(i, from, other_words));
   }
+  if (context_.connect_across_spaces) bridge_spaces_before(n, space_start);
   return {};
 }
 
-Status StatefulTokenizer::oov_step(size_t position, uint64_t& other_words) {
+// Called for every position in order: keeps `space_start` at the start of the current run of
+// white space, and at the first position after a run bridges the run when the lattice can.
+// Returns where the predecessors of the words beginning at `position` end.
+size_t StatefulTokenizer::bridge_spaces_before(size_t position, size_t& space_start) {
+  const auto is_space = [&](size_t c) { return (input_.cat_of(c).bits & dic::CategoryType::kSpace) != 0; };
+  if (position < input_.char_count() && is_space(position)) {
+    if (position == 0 || !is_space(position - 1)) space_start = position;
+    return position;
+  }
+  if (position > 0 && is_space(position - 1) && lattice_.bridge(space_start, position)) return space_start;
+  return position;
+}
+
+Status StatefulTokenizer::oov_step(size_t position, size_t from, uint64_t& other_words) {
   const dic::Grammar& grammar = *context_.grammar;
   const uint32_t here = input_.cat_of(position).bits;
   const bool may_begin = (here & dic::CategoryType::kNoOovBow) == 0 &&
                          (position == 0 || (input_.cat_of(position - 1).bits & dic::CategoryType::kNoOovEow) == 0);
+  // A provider node is expected to begin here; one that does not connects where it begins.
+  const auto insert = [&](const Node& node) { lattice_.insert_from(node.begin == position ? from : node.begin, node, grammar); };
   if (may_begin) {
     for (const plugin::OovProviderPlugin* provider : context_.oov) {
       const size_t before = oov_nodes_.size();
@@ -138,7 +156,7 @@ Status StatefulTokenizer::oov_step(size_t position, uint64_t& other_words) {
       (void)added;  // the list itself says what was appended
       VZ_RETURN_IF_ERROR(check_provided(before));
       for (size_t k = before; k < oov_nodes_.size(); ++k) {
-        lattice_.insert(oov_nodes_[k], grammar);
+        insert(oov_nodes_[k]);
         other_words |= length_bit(oov_nodes_[k]);
       }
     }
@@ -149,7 +167,7 @@ Status StatefulTokenizer::oov_step(size_t position, uint64_t& other_words) {
   VZ_RETURN_IF_ERROR(context_.oov.back()->provide_oov(input_, position, 0, oov_nodes_));
   if (oov_nodes_.size() == before) return fail(Error::simple(ErrorKind::EosBosDisconnect));
   VZ_RETURN_IF_ERROR(check_provided(before));
-  for (size_t k = before; k < oov_nodes_.size(); ++k) lattice_.insert(oov_nodes_[k], grammar);
+  for (size_t k = before; k < oov_nodes_.size(); ++k) insert(oov_nodes_[k]);
   return {};
 }
 

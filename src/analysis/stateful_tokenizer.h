@@ -62,7 +62,8 @@ class StatefulTokenizer {
 
   Status lookup_all(size_t n);
   Status fill_lattice(size_t n);
-  Status oov_step(size_t position, uint64_t& other_words);
+  size_t bridge_spaces_before(size_t position, size_t& space_start);
+  Status oov_step(size_t position, size_t from, uint64_t& other_words);
   Status check_provided(size_t from) const;
   Status build_path();
   Status split_path();
