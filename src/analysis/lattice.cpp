@@ -58,6 +58,16 @@ int32_t Lattice::best_predecessor_checked(const End* ends, size_t count, int16_t
   return best;
 }
 
+std::optional<size_t> Lattice::cheapest_spanning(size_t begin, size_t end) const {
+  std::optional<size_t> match;
+  const std::vector<Node>& candidates = nodes_[end];
+  for (size_t i = 0; i < candidates.size(); ++i) {
+    if (candidates[i].begin != begin) continue;
+    if (!match || candidates[i].cost < candidates[*match].cost) match = i;
+  }
+  return match;
+}
+
 bool Lattice::bridge(size_t from, size_t to) {
   if (from >= to || to >= size_ || (!bridges_.empty() && to <= bridges_.back().to)) return false;
   const std::vector<Node>& nodes = nodes_[to];

@@ -16,6 +16,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <ostream>
 #include <span>
 #include <vector>
@@ -114,6 +115,9 @@ class Lattice {
   // Nodes ending at `position`, in insertion order (empty for position 0).
   std::span<const Node> nodes_ending_at(size_t position) const { return nodes_[position]; }
   std::span<const End> ends_at(size_t position) const { return ends_[position]; }
+  // Index at `end` of the node spanning exactly [begin, end) with the smallest word cost (the
+  // earliest among equals), or none.
+  std::optional<size_t> cheapest_spanning(size_t begin, size_t end) const;
   bool eos_connected() const { return eos_connected_; }
   int32_t eos_total() const { return eos_total_; }
 

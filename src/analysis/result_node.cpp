@@ -95,15 +95,8 @@ Result<ResultNode> joined_oov_parts(std::span<ResultNode> parts, uint16_t pos_id
   const uint16_t begin_byte = first.begin_byte;
   const uint16_t end_byte = last.end_byte;
 
-  // The cheapest lattice node over exactly [begin, end); the earliest wins ties.
-  std::optional<size_t> match;
-  const std::span<const Node> candidates = lattice.nodes_ending_at(end);
-  for (size_t i = 0; i < candidates.size(); ++i) {
-    if (candidates[i].begin != begin) continue;
-    if (!match || candidates[i].cost < candidates[*match].cost) match = i;
-  }
-  if (match) {
-    const Node& found = candidates[*match];
+  if (const std::optional<size_t> match = lattice.cheapest_spanning(begin, end)) {
+    const Node& found = lattice.node(end, *match);
     if (found.word_id != Node::kBosWordId && found.word_id != Node::kEosWordId) {
       const int32_t total = lattice.total(end, *match);
       if (found.is_oov()) return ResultNode::oov(found, total, begin_byte, end_byte, input.curr_slice_c(begin, end));

@@ -61,8 +61,9 @@ class StatefulTokenizer {
   };
 
   Status lookup_all(size_t n);
+  template <bool kBridges>
   Status fill_lattice(size_t n);
-  size_t bridge_spaces_before(size_t position, size_t& space_start);
+  template <bool kBridges>
   Status oov_step(size_t position, size_t from, uint64_t& other_words);
   Status check_provided(size_t from) const;
   Status build_path();
