@@ -7,6 +7,11 @@ for lines that contain white space and lines that do not:
 
 - boundaries agree: the share of MeCab's non-space tokens whose span varezuzad also has;
 - boundaries + POS agree: the share whose span and six POS fields both agree;
+- numbers aside: the boundary share leaving out MeCab's tokens inside a number varezuzad joins
+  on purpose (one numeral of its own over several of MeCab's tokens, such as 2.6 or 1,000);
+- POS, ASCII aside: the boundaries + POS share leaving out MeCab's tokens made of ASCII
+  characters only, which varezuzad finds on purpose as the dictionary's full-width words
+  ("(" as 記号,括弧開 where MeCab has an unknown 名詞,サ変接続);
 
 and the most frequent kinds of difference: segmentation regions where the two disagree, and
 POS differences on equal spans. Tokens made only of white space (varezuzad's space morphemes,
@@ -89,24 +94,37 @@ def regions(line, ours, theirs):
     return out
 
 
+NUMERAL = ("名詞", "数")
+
+
 class Tally:
     def __init__(self):
-        self.lines = self.theirs = self.ours = self.same_span = self.same_pos = 0
+        self.lines = self.theirs = self.ours = self.same_span = self.same_pos = self.in_numbers = 0
+        self.ascii = self.same_pos_ascii = 0
 
-    def add(self, ours, theirs):
+    def add(self, line, ours, theirs):
         self.lines += 1
         self.theirs += len(theirs)
         self.ours += len(ours)
         by_span = {(b, e): p for b, e, p in ours}
         for b, e, p in theirs:
+            is_ascii = line[b:e].isascii()
+            self.ascii += is_ascii
             if (b, e) in by_span:
                 self.same_span += 1
                 self.same_pos += by_span[(b, e)] == p
+                self.same_pos_ascii += is_ascii and by_span[(b, e)] == p
+        for b, e, p in ours:
+            if p[:2] == NUMERAL:
+                inside = sum(1 for tb, te, _ in theirs if b <= tb and te <= e)
+                self.in_numbers += inside if inside > 1 else 0
 
     def row(self, name):
         n = max(self.theirs, 1)
         return (f"{name:<22} {self.lines:>8} {self.theirs:>10} {self.ours:>10} "
-                f"{100.0 * self.same_span / n:>11.2f} % {100.0 * self.same_pos / n:>11.2f} %")
+                f"{100.0 * self.same_span / n:>11.2f} % {100.0 * self.same_pos / n:>11.2f} % "
+                f"{100.0 * self.same_span / max(self.theirs - self.in_numbers, 1):>11.2f} % "
+                f"{100.0 * (self.same_pos - self.same_pos_ascii) / max(self.theirs - self.ascii, 1):>11.2f} %")
 
 
 def line_slice(text):
@@ -143,8 +161,8 @@ def main():
     kinds = collections.Counter()
     pos_kinds = collections.Counter()
     for line, o, t in zip(lines, ours, theirs):
-        (with_space if any(c.isspace() for c in line) else without_space).add(o, t)
-        everything.add(o, t)
+        (with_space if any(c.isspace() for c in line) else without_space).add(line, o, t)
+        everything.add(line, o, t)
         o_by_span = {(b, e): p for b, e, p in o}
         for b, e, p in t:
             if (b, e) in o_by_span and o_by_span[(b, e)] != p:
@@ -155,13 +173,15 @@ def main():
     print(f"text: {args.text}, {len(lines)} lines")
     print(f"time (Python API, surfaces and POS): varezuzad {ours_seconds:.2f} s; mecab (full output) "
           f"{theirs_seconds:.2f} s")
-    print(f"{'lines':<22} {'count':>8} {'mecab tok':>10} {'ours tok':>10} {'boundaries':>13} {'+ POS':>13}")
+    print(f"{'lines':<22} {'count':>8} {'mecab tok':>10} {'ours tok':>10} {'boundaries':>13} {'+ POS':>13} "
+          f"{'numbers aside':>13} {'POS, ASCII aside':>16}")
     print(with_space.row("with white space"))
     print(without_space.row("without white space"))
     print(everything.row("all"))
     print(f"\nmost frequent segmentation differences (mecab -> varezuzad), of {sum(kinds.values())}:")
     for (t, o), n in kinds.most_common(args.top):
         print(f"  {n:6d}  {t}  ->  {o}")
+    sys.stdout.flush()
     print(f"\nmost frequent POS differences on equal spans (surface: mecab -> varezuzad), "
           f"of {sum(pos_kinds.values())}:")
     for (s, t, o), n in pos_kinds.most_common(args.top):
