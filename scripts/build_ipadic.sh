@@ -30,31 +30,10 @@ if [ -f "$dic" ] && [ -f "$out/config.json" ] && [ -z "$(find "$src" "$module" p
 fi
 
 mkdir -p "$out"
-python3 -m varezuzad.mecab_import "$src" "$out" --encoding euc-jp
-
-# Built under a temporary name, so an interrupted build leaves no system.dic behind.
-python3 - "$out" <<'EOF'
-import os
-import sys
-
-import varezuzad
-
-out = sys.argv[1]
-if not hasattr(varezuzad, "build_system_dic"):
-    sys.exit("build_ipadic: the installed varezuzad has no build_system_dic; reinstall it (scripts/setup.sh)")
-tmp = os.path.join(out, ".system.dic.tmp")
-try:
-    report = varezuzad.build_system_dic(
-        os.path.join(out, "matrix.def"), [os.path.join(out, "lexicon.csv")], tmp,
-        description="IPAdic (mecab-ipadic source) converted by varezuzad.mecab_import")
-except BaseException:
-    if os.path.exists(tmp):
-        os.unlink(tmp)
-    raise
-os.replace(tmp, os.path.join(out, "system.dic"))
-for step, size, seconds in report:
-    print(f"{step}\t{size}\t{seconds:.3f}s")
-EOF
+python3 -m varezuzad import-mecab --encoding euc-jp "$src" "$out"
+# system.dic appears only when complete, so an interrupted build leaves none behind.
+python3 -m varezuzad build-system --matrix "$out/matrix.def" -o "$dic" \
+  --description "IPAdic (mecab-ipadic source) converted by varezuzad import-mecab" "$out/lexicon.csv"
 cat > "$out/config.json" <<'JSON'
 {
   "systemDict": "system.dic",

@@ -6,13 +6,15 @@
 The IPAdic source (Debian package mecab-ipadic, EUC-JP) is converted by
 ``varezuzad.mecab_import`` and compiled by ``varezuzad.build_system_dic`` into
 ``velkaridict_core/resources/``: ``system.dic``, ``char.def``, ``unk.def``, ``rewrite.def`` and
-``BUILD_STAMP``. ``rewrite.def`` is the input-text rewrite definition the index forms were
-normalized with (varezuzad's default one): the package ships everything its settings name,
-so they resolve from the package alone, whatever configuration a caller merges over them.
+``BUILD_STAMP``. The index forms are normalized by the module's built-in input-text
+normalization, whose rewrite definition is varezuzad's default ``rewrite.def``; the package
+ships a copy of it with everything else its settings name, so they resolve from the package
+alone, whatever configuration a caller merges over them.
 
 The stamp is a hash of everything the result depends on: the source files, the converter,
-this script, the rewrite definition and the dictionary builder code under ``src/dic/build/``
-plus the header layout (``src/dic/description.*``). A build whose
+this script, the rewrite definition, what the module's normalization makes of every code
+point, and the dictionary builder code under ``src/dic/build/`` plus the header layout
+(``src/dic/description.*``). A build whose
 stamp matches the one in ``resources/`` is skipped, and ``--install`` skips ``pip install``
 when the installed package carries the same stamp, so re-running set-up costs a few hashes.
 
@@ -58,9 +60,23 @@ def default_rewrite_def() -> str:
     return installed if os.path.isfile(installed) else os.path.join(REPO, "src", "resources", "rewrite.def")
 
 
+def normalization_fingerprint(digest) -> None:
+    """Feeds `digest` with the index form of every code point: the module's normalization
+    (its Unicode tables, its built-in rewrite definition) decides the index forms."""
+    from varezuzad.mecab_import import default_index_form
+
+    index_form = default_index_form()
+    code_points = [c for c in range(0x110000) if not 0xD800 <= c <= 0xDFFF]
+    # Pieces small enough for one analysis input even where normalization lengthens them.
+    for start in range(0, len(code_points), 1024):
+        text = "".join(map(chr, code_points[start:start + 1024]))
+        digest.update(index_form(text).encode("utf-8") + b"\0")
+
+
 def compute_stamp(src: str, converter: str, rewrite_def: str) -> str:
     """Hash of the inputs that decide the built files' content."""
     digest = hashlib.sha256()
+    normalization_fingerprint(digest)
     inputs = [os.path.join(src, name) for name in sorted(os.listdir(src))]
     inputs += [converter, rewrite_def, os.path.abspath(__file__)]
     # What decides the bytes written: the builder and the header layout. Reader-only code
@@ -95,8 +111,7 @@ def build(src: str, rewrite_def: str, stamp: str) -> None:
     try:
         started = time.monotonic()
         print(f"{PACKAGE}: converting {src}", flush=True)
-        normalizer = mecab_import.IndexFormNormalizer(*mecab_import.read_rewrite_def(rewrite_def))
-        mecab_import.convert(src, work, None, mecab_import.IPADIC, normalizer)
+        mecab_import.convert(src, work, None, mecab_import.IPADIC)
         shutil.copyfile(rewrite_def, os.path.join(work, "rewrite.def"))
         print(f"{PACKAGE}: compiling system.dic ({time.monotonic() - started:.0f}s so far)", flush=True)
         varezuzad.build_system_dic(

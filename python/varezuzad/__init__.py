@@ -22,9 +22,8 @@ from . import varezuzad as _native
 
 _HERE = os.path.dirname(os.path.abspath(__file__))
 
-_DICTIONARY_TYPES = ("core", "full", "small")
-
-# How each dictionary package is made, for the error raised when it is missing.
+# The dictionary types, each an installable package velkaridict_<type>, and how each is made
+# (for the error raised when it is missing).
 _HOW_TO_MAKE = {
     "core": "it is built from Debian's IPAdic (package mecab-ipadic) and installed by "
             "`bash scripts/setup.sh` (dictionaries/velkaridict_core/make_dictionary.py --install)",
@@ -35,6 +34,7 @@ _HOW_TO_MAKE = {
              "`varezuzad import-mecab` and `varezuzad build-system` and package it like "
              "dictionaries/velkaridict_core (see the README)",
 }
+_DICTIONARY_TYPES = tuple(_HOW_TO_MAKE)
 
 
 def _package_dir(package: str) -> str | None:
@@ -72,7 +72,7 @@ def _find_dict_path(dict_type: str = "core") -> str:
             f"{_HOW_TO_MAKE[dict_type]}. Or pass dict=<path of a system .dic file> to Dictionary().",
             name=package,
         ) from None
-    path = module.get_dictionary_path()
+    path: str = module.get_dictionary_path()
     if not os.path.isfile(path):
         raise FileNotFoundError(
             f"Dictionary package {package} is installed without its dictionary file {path}: "

@@ -1,40 +1,47 @@
 """The ``varezuzad`` command: tokenize text, build dictionaries, import MeCab-format sources.
 
-    varezuzad [-m A|B|C] [-d DICT] [-c CONFIG] [-p PROJECTION] [-O mecab|wakati|json] [-o OUT] [FILE ...]
-    varezuzad build-system -m MATRIX -o OUT [-d DESCRIPTION] LEXICON [LEXICON ...]
-    varezuzad build-user -s SYSTEM -o OUT [-d DESCRIPTION] LEXICON [LEXICON ...]
+    varezuzad [tokenize] [-m A|B|C] [-d DICT] [-c CONFIG] [-r DIR] [-p PROJECTION] [-O FORMAT] [-o OUT] [FILE ...]
+    varezuzad build-system --matrix MATRIX -o OUT [--description TEXT] LEXICON [LEXICON ...]
+    varezuzad build-user [-d DICT] -o OUT [--description TEXT] LEXICON [LEXICON ...]
     varezuzad import-mecab [--encoding ENC] [--profile NAME] SRC_DIR OUT_DIR
+
+Without a command name the arguments are those of ``tokenize``, so ``varezuzad FILE`` tokenizes
+FILE; a file named like a command is tokenized with ``varezuzad tokenize NAME``. A short option
+means the same in every command: -d the system dictionary, -o the output.
 
 Tokenizing reads the files (or standard input) line by line and writes, per line, either
 MeCab-like "surface<TAB>features" lines and "EOS", one line of space-separated surfaces
-(wakati), or one JSON object (json). Lines longer than the analyzer's input limit are cut at
-sentence ends. Every output file is written under a temporary name and renamed into place
-only on success, so a failed run leaves nothing half-written.
+(wakati), or one JSON object (json). Every output file appears only when complete (see
+`atomic_output`). Failures are reported as one line, "varezuzad: error: <message>", with exit
+status 1 (2 for bad arguments).
 """
 
 from __future__ import annotations
 
 import argparse
+import codecs
 import contextlib
+import dataclasses
 import io
-import json
 import os
+import pathlib
+import stat
 import sys
-import tempfile
-import threading
-import time
-from typing import Callable, Iterable, Iterator, List, Optional, Sequence, TextIO, Tuple
+from typing import Any, BinaryIO, Callable, ClassVar, Dict, Iterable, Iterator, List, Optional, Protocol, \
+    Sequence, TextIO, Tuple, TypeVar, Union
+
+from . import _DICTIONARY_TYPES, _find_dict_path
+from .atomic_output import open_replaced_on_success, replaced_on_success
+from .config import PROJECTIONS, is_json_object_text
+from .errors import VelkariError
+from .long_text import split_long_text
+from .output_formats import FORMATTERS, Formatter, PlacedMorphemes
+from .progress import Progress, Spinner
+from .varezuzad import Dictionary, MorphemeList, Tokenizer, build_system_dic, build_user_dic
 
 PROG = "varezuzad"
-SUBCOMMANDS = ("tokenize", "build-system", "build-user", "import-mecab")
-FORMATS = ("mecab", "wakati", "json")
-PROJECTIONS = ("surface", "normalized", "reading", "dictionary", "dictionary_and_surface",
-               "normalized_and_surface", "normalized_nouns")
-
-# The analyzer takes at most 49149 UTF-8 bytes at once, and its input-text rewriting may
-# lengthen a text; pieces of a long line stay well below that.
-MAX_PIECE_BYTES = 16384
-SENTENCE_ENDS = "。．.！!？?\n"
+DEFAULT_COMMAND = "tokenize"
+STDIN = "-"
 
 
 class CliError(Exception):
@@ -42,356 +49,305 @@ class CliError(Exception):
 
 
 # ---------------------------------------------------------------------------
-# Output through temporary files.
+# Options of each command, as parsed.
 
 
-@contextlib.contextmanager
-def atomic_output(path: Optional[str], binary: bool = False) -> Iterator[TextIO]:
-    """Yields a stream for `path` ("-" or None: standard output). A file is written under a
-    temporary name in its directory and renamed to `path` only when the block succeeds."""
-    if path is None or path == "-":
-        if binary:
-            yield sys.stdout.buffer
-            return
-        sys.stdout.flush()
-        # UTF-8 whatever the locale says.
-        out = io.TextIOWrapper(sys.stdout.buffer, encoding="utf-8", newline="\n")
-        try:
-            yield out
-            out.flush()
-        finally:
-            out.detach()
-        return
-    directory = os.path.dirname(os.path.abspath(path))
-    fd, tmp = tempfile.mkstemp(prefix=f".{os.path.basename(path)}.", suffix=".tmp", dir=directory)
-    try:
-        with (os.fdopen(fd, "wb") if binary else os.fdopen(fd, "w", encoding="utf-8", newline="\n")) as f:
-            yield f
-        os.replace(tmp, path)
-    except BaseException:
-        with contextlib.suppress(FileNotFoundError):
-            os.unlink(tmp)
-        raise
+class _Options(Protocol):
+    __dataclass_fields__: ClassVar[Dict[str, Any]]
 
 
-def temporary_path_for(path: str) -> str:
-    """A fresh temporary file name beside `path` (the file is created empty)."""
-    directory = os.path.dirname(os.path.abspath(path))
-    fd, tmp = tempfile.mkstemp(prefix=f".{os.path.basename(path)}.", suffix=".tmp", dir=directory)
-    os.close(fd)
-    return tmp
+OptionsT = TypeVar("OptionsT", bound=_Options)
+
+
+def options_from(kind: type[OptionsT], args: argparse.Namespace) -> OptionsT:
+    return kind(**{field.name: getattr(args, field.name) for field in dataclasses.fields(kind)})
+
+
+@dataclasses.dataclass(frozen=True)
+class TokenizeOptions:
+    files: List[str]
+    mode: str
+    dict: Optional[str]
+    config: Optional[str]
+    resource_dir: Optional[str]
+    projection: Optional[str]
+    output_format: str
+    output: Optional[str]
+    no_progress: bool
+
+
+@dataclasses.dataclass(frozen=True)
+class BuildSystemOptions:
+    lexicons: List[str]
+    matrix: str
+    output: str
+    description: Optional[str]
+
+
+@dataclasses.dataclass(frozen=True)
+class BuildUserOptions:
+    lexicons: List[str]
+    dict: str
+    output: str
+    description: Optional[str]
+
+
+@dataclasses.dataclass(frozen=True)
+class ImportMecabOptions:
+    src_dir: str
+    out_dir: str
+    encoding: Optional[str]
+    profile: str
 
 
 # ---------------------------------------------------------------------------
-# Progress on standard error.
+# Inputs.
 
 
-class Progress:
-    """A one-line progress bar on standard error, drawn only when it is a terminal."""
-
-    def __init__(self, total: int, label: str, stream: TextIO = sys.stderr, enabled: Optional[bool] = None):
-        self.total = max(total, 1)
-        self.label = label
-        self.stream = stream
-        self.done = 0
-        self.enabled = stream.isatty() if enabled is None else enabled
-        self._last = 0.0
-        self._started = time.monotonic()
-
-    def advance(self, amount: int) -> None:
-        self.done += amount
-        now = time.monotonic()
-        if self.enabled and now - self._last >= 0.2:
-            self._last = now
-            self._draw()
-
-    def _draw(self) -> None:
-        share = min(self.done / self.total, 1.0)
-        width = 30
-        filled = int(share * width)
-        rate = self.done / max(time.monotonic() - self._started, 1e-9) / 1e6
-        self.stream.write(f"\r{self.label} [{'#' * filled}{'.' * (width - filled)}] "
-                          f"{share * 100:5.1f}% {rate:6.2f} MB/s")
-        self.stream.flush()
-
-    def close(self) -> None:
-        if self.enabled:
-            self._draw()
-            self.stream.write("\n")
-            self.stream.flush()
+def check_input(path: str) -> None:
+    """Fails unless `path` can be read as an input file: a regular file, a named pipe or a
+    process substitution (``<(...)``), or standard input as "-"."""
+    if path == STDIN:
+        return
+    try:
+        mode = os.stat(path).st_mode
+    except FileNotFoundError:
+        raise CliError(f"{path}: no such file") from None
+    if stat.S_ISDIR(mode):
+        raise CliError(f"{path}: is a directory")
+    if not os.access(path, os.R_OK):
+        raise CliError(f"{path}: permission denied, the file is not readable")
 
 
-class Spinner:
-    """Shows the elapsed time of a long step on a terminal's standard error until closed."""
+def input_name(path: str) -> str:
+    return "<stdin>" if path == STDIN else path
 
-    def __init__(self, label: str, stream: TextIO = sys.stderr):
-        self.label = label
-        self.stream = stream
-        self._stop = threading.Event()
-        self._thread = None
-        if stream.isatty():
-            self._thread = threading.Thread(target=self._run, daemon=True)
-            self._thread.start()
 
-    def _run(self) -> None:
-        started = time.monotonic()
-        frames = "|/-\\"
-        i = 0
-        while not self._stop.wait(0.25):
-            self.stream.write(f"\r{self.label} {frames[i % 4]} {time.monotonic() - started:5.0f}s")
-            self.stream.flush()
-            i += 1
+@contextlib.contextmanager
+def open_input(path: str) -> Iterator[BinaryIO]:
+    if path == STDIN:
+        yield sys.stdin.buffer
+        return
+    with open(path, "rb") as stream:
+        yield stream
 
-    def close(self) -> None:
-        if self._thread is not None:
-            self._stop.set()
-            self._thread.join()
-            self.stream.write("\r" + " " * (len(self.label) + 10) + "\r")
-            self.stream.flush()
+
+def read_lines(stream: BinaryIO, name: str, consumed: Callable[[int], None]) -> Iterator[str]:
+    """The lines of a binary stream of UTF-8 text, without their line ends; `consumed` is told
+    the size in bytes of each line read. A read error names the input."""
+    try:
+        for number, raw in enumerate(stream, start=1):
+            try:
+                text = raw.decode("utf-8")
+            except UnicodeDecodeError as e:
+                raise CliError(f"{name}:{number}: not valid UTF-8 ({e.reason})") from None
+            consumed(len(raw))
+            yield text.rstrip("\r\n")
+    except OSError as e:
+        e.filename = e.filename or name
+        raise
+
+
+def system_dictionary_path(value: str) -> str:
+    """The system dictionary file named by a -d value: a dictionary type or a file."""
+    if value in _DICTIONARY_TYPES:
+        try:
+            return _find_dict_path(value)
+        except ImportError as e:
+            raise CliError(str(e)) from None
+    if not os.path.isfile(value):
+        raise CliError(f"dictionary {value} is neither a dictionary type ({', '.join(_DICTIONARY_TYPES)}) "
+                       f"nor a file")
+    return value
+
+
+def configuration_argument(value: str) -> str:
+    """What `Dictionary(config=...)` takes for a -c value: JSON object text as it is, a
+    configuration file by its path, a named pipe by its content."""
+    text = value.strip()
+    if is_json_object_text(text):
+        return text
+    if os.path.isfile(value):
+        return value
+    if not os.path.exists(value):
+        raise CliError(f"configuration file {value} does not exist")
+    check_input(value)
+    with open(value, "rb") as f:
+        content = f.read().decode("utf-8", errors="replace").strip()
+    if not is_json_object_text(content):
+        raise CliError(f"configuration {value} is not a JSON object")
+    return content
 
 
 # ---------------------------------------------------------------------------
 # Tokenizing.
 
 
-def split_long_line(line: str, limit: int = MAX_PIECE_BYTES) -> List[str]:
-    """Cuts `line` into pieces of at most `limit` UTF-8 bytes, after a sentence end where
-    there is one in a piece, else after a space, else at a character boundary."""
-    if len(line) * 4 <= limit or len(line.encode("utf-8")) <= limit:
-        return [line]
-    pieces = []
-    rest = line
-    while len(rest.encode("utf-8")) > limit:
-        # The longest prefix within the byte limit.
-        low, high = 1, min(len(rest), limit)
-        while low < high:
-            mid = (low + high + 1) // 2
-            if len(rest[:mid].encode("utf-8")) <= limit:
-                low = mid
-            else:
-                high = mid - 1
-        window = rest[:low]
-        cut = max(window.rfind(c) for c in SENTENCE_ENDS) + 1
-        if cut <= 0:
-            cut = max(window.rfind(" "), window.rfind("\u3000")) + 1
-        if cut <= 0:
-            cut = low
-        pieces.append(rest[:cut])
-        rest = rest[cut:]
-    if rest:
-        pieces.append(rest)
-    return pieces
-
-
 class LineTokenizer:
     """Tokenizes one line at a time, cutting long lines into pieces; yields for each
     morpheme (morpheme, offset of its piece in the line, in characters)."""
 
-    def __init__(self, tokenizer):
+    def __init__(self, tokenizer: Tokenizer):
         self.tokenizer = tokenizer
-        self.out = None
+        self.out: Optional[MorphemeList] = None
 
-    def morphemes(self, line: str) -> Iterator[Tuple[object, int]]:
+    def morphemes(self, line: str) -> PlacedMorphemes:
         offset = 0
-        for piece in split_long_line(line):
-            self.out = self.tokenizer.tokenize(piece, out=self.out) if self.out is not None \
-                else self.tokenizer.tokenize(piece)
+        for piece in split_long_text(line):
+            self.out = self.tokenizer.tokenize(piece, out=self.out)
             for m in self.out:
                 yield m, offset
             offset += len(piece)
 
 
-class MecabFormatter:
-    """surface<TAB>POS1..POS6,dictionary form,reading per morpheme, then "EOS"."""
-
-    def __init__(self):
-        # Features by (word id, surface): a dictionary word's features depend on nothing else.
-        self._cache = {}
-
-    def format(self, line: str, morphemes: Iterable[Tuple[object, int]]) -> str:
-        cache = self._cache
-        parts = []
-        for m, _ in morphemes:
-            surface = m.surface()
-            if not surface.strip():
-                continue  # white space between words is not a morpheme of this output
-            key = (m.word_id(), surface)
-            features = cache.get(key)
-            if features is None:
-                features = ",".join(m.part_of_speech()) + "," + m.dictionary_form() + "," + m.reading_form()
-                if len(cache) < 1_000_000:
-                    cache[key] = features
-            parts.append(surface + "\t" + features + "\n")
-        parts.append("EOS\n")
-        return "".join(parts)
+def tokenize_lines(lines: Iterable[str], analyzer: LineTokenizer, formatter: Formatter) -> Iterator[str]:
+    """The output text of each line, in input order."""
+    for line in lines:
+        yield formatter.format(line, analyzer.morphemes(line))
 
 
-class WakatiFormatter:
-    def format(self, line: str, morphemes: Iterable[Tuple[object, int]]) -> str:
-        return " ".join(s for s in (m.surface() for m, _ in morphemes) if s.strip()) + "\n"
-
-
-class JsonFormatter:
-    """One JSON object per line: the text and its morphemes with character offsets."""
-
-    def format(self, line: str, morphemes: Iterable[Tuple[object, int]]) -> str:
-        tokens = [{
-            "surface": m.surface(),
-            "begin": m.begin() + offset,
-            "end": m.end() + offset,
-            "pos": list(m.part_of_speech()),
-            "dictionary_form": m.dictionary_form(),
-            "normalized_form": m.normalized_form(),
-            "reading_form": m.reading_form(),
-            "is_oov": m.is_oov(),
-        } for m, offset in morphemes]
-        return json.dumps({"text": line, "morphemes": tokens}, ensure_ascii=False) + "\n"
-
-
-FORMATTERS = {"mecab": MecabFormatter, "wakati": WakatiFormatter, "json": JsonFormatter}
-
-
-def read_lines(stream) -> Iterator[Tuple[str, int]]:
-    """(line without its end, bytes consumed) for a binary stream of UTF-8 text."""
-    for number, raw in enumerate(stream, start=1):
-        try:
-            text = raw.decode("utf-8")
-        except UnicodeDecodeError as e:
-            raise CliError(f"{getattr(stream, 'name', '<stdin>')}:{number}: not valid UTF-8 ({e.reason})") from None
-        yield text.rstrip("\r\n"), len(raw)
-
-
-def open_dictionary(args):
-    import varezuzad
-
-    kwargs = {}
-    if args.dict is not None:
-        kwargs["dict"] = args.dict
-    if args.config is not None:
-        config = args.config.strip()
-        if not (config.startswith("{") and config.endswith("}")) and not os.path.isfile(args.config):
-            raise CliError(f"configuration file {args.config} does not exist")
-        kwargs["config"] = config if config.startswith("{") else args.config
-    if args.resource_dir is not None:
-        kwargs["resource_dir"] = args.resource_dir
-    if args.dict is not None and args.dict not in ("core", "full", "small") and not os.path.isfile(args.dict):
-        raise CliError(f"dictionary {args.dict} is neither a dictionary type (core, full, small) nor a file")
+@contextlib.contextmanager
+def open_output(path: Optional[str]) -> Iterator[TextIO]:
+    """The output stream: standard output for None or "-" (UTF-8 whatever the locale says),
+    else a file that appears only when the run succeeds."""
+    if path is not None and path != STDIN:
+        with open_replaced_on_success(path) as stream:
+            yield stream
+        return
+    sys.stdout.flush()
+    stream = io.TextIOWrapper(sys.stdout.buffer, encoding="utf-8", newline="\n")
     try:
-        return varezuzad.Dictionary(**kwargs)
-    except (varezuzad.VelkariError, ImportError, OSError) as e:
+        yield stream
+        stream.flush()
+    finally:
+        stream.detach()
+
+
+def open_tokenizer(options: TokenizeOptions) -> Tokenizer:
+    settings: Dict[str, str] = {}
+    if options.dict is not None:
+        settings["dict"] = system_dictionary_path(options.dict)
+    if options.config is not None:
+        settings["config"] = configuration_argument(options.config)
+    if options.resource_dir is not None:
+        settings["resource_dir"] = options.resource_dir
+    try:
+        return Dictionary(**settings).tokenizer(mode=options.mode, projection=options.projection)
+    except (VelkariError, ImportError) as e:
         raise CliError(str(e)) from None
 
 
-def tokenize_command(args) -> int:
-    import varezuzad
-
-    for path in args.files:
-        if path != "-" and not os.path.isfile(path):
-            raise CliError(f"{path}: no such file")
-    dictionary = open_dictionary(args)
+def tokenize_command(options: TokenizeOptions) -> None:
+    inputs = options.files or [STDIN]
+    for path in inputs:
+        check_input(path)
+    analyzer = LineTokenizer(open_tokenizer(options))
+    formatter = FORMATTERS[options.output_format]()
+    # Progress is measured in bytes of the regular files; pipes have no known size.
+    files = {path: os.path.getsize(path) for path in inputs if path != STDIN and os.path.isfile(path)}
+    progress = Progress(sum(files.values()), "tokenizing",
+                        enabled=False if options.no_progress or not files else None)
     try:
-        tokenizer = dictionary.tokenizer(mode=args.mode, projection=args.projection)
-    except varezuzad.VelkariError as e:
-        raise CliError(str(e)) from None
-    lines = LineTokenizer(tokenizer)
-    formatter = FORMATTERS[args.output_format]()
-    inputs = args.files or ["-"]
-    file_sizes = [os.path.getsize(p) for p in inputs if p != "-"]
-    progress = Progress(sum(file_sizes), "tokenizing", enabled=None if not args.no_progress else False) \
-        if file_sizes else None
-    with atomic_output(args.output) as out:
-        write = out.write
-        for path in inputs:
-            with (contextlib.nullcontext(sys.stdin.buffer) if path == "-" else open(path, "rb")) as stream:
-                interactive = path == "-" and stream.isatty()
-                for line, size in read_lines(stream):
+        with open_output(options.output) as out:
+            for path in inputs:
+                with open_input(path) as stream:
+                    interactive = path == STDIN and stream.isatty()
+                    lines = read_lines(stream, input_name(path), progress.advance if path in files else _ignore)
                     try:
-                        write(formatter.format(line, lines.morphemes(line)))
-                    except varezuzad.VelkariError as e:
-                        raise CliError(f"{path if path != '-' else '<stdin>'}: {e}") from None
-                    if interactive:
-                        out.flush()
-                    if progress is not None and path != "-":
-                        progress.advance(size)
-    if progress is not None:
-        progress.close()
-    return 0
+                        for text in tokenize_lines(lines, analyzer, formatter):
+                            out.write(text)
+                            if interactive:
+                                out.flush()
+                    except VelkariError as e:
+                        raise CliError(f"{input_name(path)}: {e}") from None
+    except OSError as e:
+        # Reading errors name their input; the others are writing errors.
+        e.filename = e.filename or (options.output if options.output not in (None, STDIN) else "<stdout>")
+        raise
+    progress.close()
+
+
+def _ignore(_: int) -> None:
+    pass
 
 
 # ---------------------------------------------------------------------------
 # Building dictionaries.
 
 
-def _check_inputs(paths: Sequence[str]) -> None:
-    for path in paths:
-        if not os.path.isfile(path):
-            raise CliError(f"{path}: no such file")
+BuilderSource = Union[pathlib.Path, str, bytes]
 
 
-def _run_build(build: Callable[[str], list], output: str, label: str) -> None:
-    """Runs `build(tmp)` into a temporary file beside `output`, then renames it into place."""
-    import varezuzad
+def builder_source(path: str) -> BuilderSource:
+    """What a dictionary builder reads for an input file: a regular file by its path; a named
+    pipe or process substitution by its content (the builder maps files by their size)."""
+    check_input(path)
+    if os.path.isfile(path):
+        return path
+    with open(path, "rb") as f:
+        return f.read()
 
-    out_dir = os.path.dirname(os.path.abspath(output))
-    if not os.path.isdir(out_dir):
-        raise CliError(f"{output}: directory {out_dir} does not exist")
-    tmp = temporary_path_for(output)
-    spinner = Spinner(label)
-    try:
-        report = build(tmp)
-        os.replace(tmp, output)
-    except varezuzad.VelkariError as e:
-        raise CliError(str(e)) from None
-    finally:
-        spinner.close()
-        with contextlib.suppress(FileNotFoundError):
-            os.unlink(tmp)
+
+def run_build(build: Callable[[str], List[Tuple[str, int, float]]], output: str,
+              sources: Dict[BuilderSource, str], label: str) -> None:
+    """Runs `build(path)` into a file that becomes `output` when the build succeeds, then
+    reports the build steps. `sources` names the inputs, so that an input given by its
+    content is named by its path in an error."""
+    with Spinner(label), replaced_on_success(output) as tmp:
+        try:
+            report = build(tmp)
+        except VelkariError as e:
+            raise CliError(_name_sources(str(e), sources)) from None
     for step, size, seconds in report:
         print(f"{step}\t{size}\t{seconds:.3f}s", file=sys.stderr)
     print(f"{PROG}: wrote {output}", file=sys.stderr)
 
 
-def build_system_command(args) -> int:
-    import varezuzad
-
-    _check_inputs([args.matrix, *args.lexicons])
-    _run_build(lambda tmp: varezuzad.build_system_dic(args.matrix, list(args.lexicons), tmp,
-                                                      description=args.description),
-               args.output, "building system dictionary")
-    return 0
+def _name_sources(message: str, sources: Dict[BuilderSource, str]) -> str:
+    # A builder error begins with str(input): for content that is the bytes' repr.
+    for source, path in sources.items():
+        if isinstance(source, bytes) and message.startswith(str(source)):
+            return path + message[len(str(source)):]
+    return message
 
 
-def build_user_command(args) -> int:
-    import varezuzad
-
-    _check_inputs([args.system, *args.lexicons])
-    _run_build(lambda tmp: varezuzad.build_user_dic(args.system, list(args.lexicons), tmp,
-                                                    description=args.description),
-               args.output, "building user dictionary")
-    return 0
+def build_system_command(options: BuildSystemOptions) -> None:
+    matrix = builder_source(options.matrix)
+    lexicons: List[BuilderSource] = [builder_source(p) for p in options.lexicons]
+    sources = dict(zip([matrix, *lexicons], [options.matrix, *options.lexicons]))
+    run_build(lambda out: build_system_dic(matrix, lexicons, out, description=options.description),
+              options.output, sources, "building system dictionary")
 
 
-def import_mecab_command(args) -> int:
+def build_user_command(options: BuildUserOptions) -> None:
+    system = system_dictionary_path(options.dict)
+    lexicons: List[BuilderSource] = [builder_source(p) for p in options.lexicons]
+    sources = dict(zip(lexicons, options.lexicons))
+    run_build(lambda out: build_user_dic(system, lexicons, out, description=options.description),
+              options.output, sources, "building user dictionary")
+
+
+def import_mecab_command(options: ImportMecabOptions) -> None:
     from . import mecab_import
 
-    if not os.path.isdir(args.src_dir):
-        raise CliError(f"{args.src_dir}: no such directory")
-    if args.encoding:
+    if not os.path.isdir(options.src_dir):
+        raise CliError(f"{options.src_dir}: no such directory")
+    if options.encoding is not None:
         try:
-            "".encode(args.encoding)
+            codecs.lookup(options.encoding)
         except LookupError:
-            raise CliError(f"unknown encoding {args.encoding}") from None
-    spinner = Spinner("converting")
-    try:
-        stats = mecab_import.convert(args.src_dir, args.out_dir, args.encoding,
-                                     mecab_import.PROFILES[args.profile])
-    except (mecab_import.MecabSourceError, OSError) as e:
-        raise CliError(str(e)) from None
-    finally:
-        spinner.close()
+            raise CliError(f"unknown encoding {options.encoding}") from None
+    with Spinner("converting"):
+        try:
+            stats = mecab_import.convert(options.src_dir, options.out_dir, options.encoding,
+                                         mecab_import.PROFILES[options.profile])
+        except mecab_import.MecabSourceError as e:
+            raise CliError(str(e)) from None
     print(stats.summary(), file=sys.stderr)
-    print(f"{PROG}: wrote lexicon.csv, matrix.def, char.def and unk.def into {args.out_dir}", file=sys.stderr)
-    return 0
+    if stats.unk_pos_not_in_lexicon:
+        print(f"{PROG}: warning: unk.def POS without a lexicon entry (loading needs \"userPOS\": \"allow\"): "
+              + "; ".join(stats.unk_pos_not_in_lexicon), file=sys.stderr)
+    print(f"{PROG}: wrote lexicon.csv, matrix.def, char.def and unk.def into {options.out_dir}", file=sys.stderr)
 
 
 # ---------------------------------------------------------------------------
@@ -399,97 +355,126 @@ def import_mecab_command(args) -> int:
 
 
 def _mode(text: str) -> str:
-    if text.upper() not in ("A", "B", "C") or len(text) != 1:
+    if len(text) != 1 or text.upper() not in ("A", "B", "C"):
         raise argparse.ArgumentTypeError(f"invalid mode {text!r} (choose from A, B, C)")
     return text.upper()
 
 
-def tokenize_parser(prog: str = PROG) -> argparse.ArgumentParser:
-    parser = argparse.ArgumentParser(
-        prog=prog,
-        description="Tokenize Japanese text line by line with varezuzad.",
-        epilog="other commands: varezuzad build-system | build-user | import-mecab (each with --help)")
-    parser.add_argument("files", nargs="*", metavar="FILE", help="input files, UTF-8 (default: standard input; - too)")
+def _add_dictionary(parser: argparse.ArgumentParser, default: Optional[str], help: str) -> None:
+    parser.add_argument("-d", "--dict", default=default, metavar="DICT",
+                        help=f"{help}: a type ({', '.join(_DICTIONARY_TYPES)}) or a .dic file")
+
+
+def _add_output(parser: argparse.ArgumentParser, required: bool, help: str) -> None:
+    parser.add_argument("-o", "--output", required=required, metavar="OUT", help=help)
+
+
+def _add_tokenize_arguments(parser: argparse.ArgumentParser) -> None:
+    parser.add_argument("files", nargs="*", metavar="FILE",
+                        help="input files, UTF-8; named pipes too (default: standard input; - too)")
     parser.add_argument("-m", "--mode", type=_mode, default="C", help="split mode A, B or C (default: C)")
-    parser.add_argument("-d", "--dict", default=None,
-                        help="system dictionary: a type (core, full, small) or a .dic file (default: core)")
+    _add_dictionary(parser, None, "system dictionary (default: core)")
     parser.add_argument("-c", "--config", default=None, help="configuration: a JSON file or a JSON object text")
     parser.add_argument("-r", "--resource-dir", default=None, help="directory searched first for resources")
     parser.add_argument("-p", "--projection", default=None, choices=PROJECTIONS, help="surface projection")
-    parser.add_argument("-O", "--output-format", default="mecab", choices=FORMATS,
+    parser.add_argument("-O", "--output-format", default="mecab", choices=tuple(FORMATTERS),
                         help="mecab: surface<TAB>POS1-6,dictionary form,reading and EOS (default); "
                              "wakati: space-separated surfaces; json: one object per line")
-    parser.add_argument("-o", "--output", default=None, help="output file (default: standard output)")
+    _add_output(parser, False, "output file (default: standard output)")
     parser.add_argument("--no-progress", action="store_true", help="no progress bar on standard error")
-    return parser
 
 
-def build_system_parser() -> argparse.ArgumentParser:
-    parser = argparse.ArgumentParser(prog=f"{PROG} build-system",
-                                     description="Build a system dictionary from a matrix and lexicon CSV files.")
+def _add_build_system_arguments(parser: argparse.ArgumentParser) -> None:
     parser.add_argument("lexicons", nargs="+", metavar="LEXICON", help="lexicon CSV files")
-    parser.add_argument("-m", "--matrix", required=True, help="connection matrix file (matrix.def)")
-    parser.add_argument("-o", "--output", required=True, help="dictionary file to write")
-    parser.add_argument("-d", "--description", default=None, help="description stored in the dictionary")
-    return parser
+    parser.add_argument("--matrix", required=True, help="connection matrix file (matrix.def)")
+    _add_output(parser, True, "dictionary file to write")
+    parser.add_argument("--description", default=None, help="description stored in the dictionary")
 
 
-def build_user_parser() -> argparse.ArgumentParser:
-    parser = argparse.ArgumentParser(prog=f"{PROG} build-user",
-                                     description="Build a user dictionary from lexicon CSV files "
-                                                 "against a system dictionary.")
+def _add_build_user_arguments(parser: argparse.ArgumentParser) -> None:
     parser.add_argument("lexicons", nargs="+", metavar="LEXICON", help="lexicon CSV files")
-    parser.add_argument("-s", "--system", default=None,
-                        help="system dictionary file (default: the installed core dictionary)")
-    parser.add_argument("-o", "--output", required=True, help="dictionary file to write")
-    parser.add_argument("-d", "--description", default=None, help="description stored in the dictionary")
-    return parser
+    _add_dictionary(parser, "core", "system dictionary the user dictionary extends (default: core)")
+    _add_output(parser, True, "dictionary file to write")
+    parser.add_argument("--description", default=None, help="description stored in the dictionary")
 
 
-def import_mecab_parser() -> argparse.ArgumentParser:
+def _add_import_mecab_arguments(parser: argparse.ArgumentParser) -> None:
     from .mecab_import import IPADIC, PROFILES
 
-    parser = argparse.ArgumentParser(
-        prog=f"{PROG} import-mecab",
-        description="Convert a MeCab-format dictionary source directory (*.csv, matrix.def, char.def, "
-                    "unk.def) into lexicon.csv, matrix.def, char.def and unk.def for build-system.")
-    parser.add_argument("src_dir", metavar="SRC_DIR")
-    parser.add_argument("out_dir", metavar="OUT_DIR")
+    parser.add_argument("src_dir", metavar="SRC_DIR", help="source directory (*.csv, matrix.def, char.def, unk.def)")
+    parser.add_argument("out_dir", metavar="OUT_DIR", help="directory receiving the converted files")
     parser.add_argument("--encoding", default=None, help="encoding of the source (default: the profile's)")
     parser.add_argument("--profile", default=IPADIC.name, choices=sorted(PROFILES),
                         help="column layout of the source (default: ipadic)")
+
+
+@dataclasses.dataclass(frozen=True)
+class Command:
+    summary: str
+    add_arguments: Callable[[argparse.ArgumentParser], None]
+    run: Callable[[argparse.Namespace], None]
+
+
+def _command(options: type[OptionsT], run: Callable[[OptionsT], None]) -> Callable[[argparse.Namespace], None]:
+    return lambda args: run(options_from(options, args))
+
+
+COMMANDS: Dict[str, Command] = {
+    "tokenize": Command("tokenize Japanese text line by line (the default command)",
+                        _add_tokenize_arguments, _command(TokenizeOptions, tokenize_command)),
+    "build-system": Command("build a system dictionary from a matrix and lexicon CSV files",
+                            _add_build_system_arguments, _command(BuildSystemOptions, build_system_command)),
+    "build-user": Command("build a user dictionary from lexicon CSV files against a system dictionary",
+                          _add_build_user_arguments, _command(BuildUserOptions, build_user_command)),
+    "import-mecab": Command("convert a MeCab-format dictionary source (*.csv, matrix.def, char.def, unk.def) "
+                            "into lexicon.csv, matrix.def, char.def and unk.def for build-system",
+                            _add_import_mecab_arguments, _command(ImportMecabOptions, import_mecab_command)),
+}
+
+
+def argument_parser() -> argparse.ArgumentParser:
+    parser = argparse.ArgumentParser(
+        prog=PROG, description="A Japanese morphological analyzer.",
+        epilog=f"Without a command, the arguments are those of {DEFAULT_COMMAND}: `{PROG} FILE` tokenizes FILE.")
+    commands = parser.add_subparsers(dest="command", metavar="COMMAND", required=True)
+    for name, command in COMMANDS.items():
+        sub = commands.add_parser(name, help=command.summary, description=command.summary[0].upper() + command.summary[1:] + ".")
+        command.add_arguments(sub)
+        sub.set_defaults(run=command.run)
     return parser
 
 
+def with_command(argv: Sequence[str]) -> List[str]:
+    """`argv` with the default command put in front when it names no command."""
+    if argv and (argv[0] in COMMANDS or argv[0] in ("-h", "--help")):
+        return list(argv)
+    return [DEFAULT_COMMAND, *argv]
+
+
+def describe_os_error(e: OSError) -> str:
+    if e.filename is None:
+        return e.strerror or str(e)
+    return f"{e.filename}: {e.strerror}"
+
+
 def main(argv: Optional[Sequence[str]] = None) -> int:
-    argv = list(sys.argv[1:] if argv is None else argv)
-    command = argv[0] if argv and argv[0] in SUBCOMMANDS else "tokenize"
-    if argv and argv[0] in SUBCOMMANDS:
-        argv = argv[1:]
-    parsers = {"tokenize": tokenize_parser, "build-system": build_system_parser,
-               "build-user": build_user_parser, "import-mecab": import_mecab_parser}
-    commands = {"tokenize": tokenize_command, "build-system": build_system_command,
-                "build-user": build_user_command, "import-mecab": import_mecab_command}
-    args = parsers[command]().parse_args(argv)
-    if command == "build-user" and args.system is None:
-        import varezuzad
-        try:
-            args.system = varezuzad._find_dict_path("core")
-        except (ImportError, OSError) as e:
-            print(f"{PROG}: error: {e}", file=sys.stderr)
-            return 1
+    args = argument_parser().parse_args(with_command(sys.argv[1:] if argv is None else argv))
     try:
-        return commands[command](args)
+        args.run(args)
+        return 0
     except CliError as e:
-        print(f"{PROG}: error: {e}", file=sys.stderr)
-        return 1
+        message = str(e)
     except BrokenPipeError:
         # The reader went away (e.g. `| head`): stop quietly, without a second error at exit.
         devnull = os.open(os.devnull, os.O_WRONLY)
         os.dup2(devnull, sys.stdout.fileno())
         return 141
+    except OSError as e:
+        message = describe_os_error(e)
     except KeyboardInterrupt:
         return 130
+    print(f"{PROG}: error: {message}", file=sys.stderr)
+    return 1
 
 
 if __name__ == "__main__":

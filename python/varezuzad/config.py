@@ -8,7 +8,7 @@ from __future__ import annotations
 
 import dataclasses
 import json
-from typing import Any, List, Optional
+from typing import Any, Dict, List, Optional
 
 # Python field name -> key in the configuration document.
 _KEYS = {
@@ -24,6 +24,7 @@ _KEYS = {
     "path": "path",
 }
 
+# The surface projections a configuration or a tokenizer may name.
 PROJECTIONS = (
     "surface",
     "normalized",
@@ -33,6 +34,12 @@ PROJECTIONS = (
     "normalized_and_surface",
     "normalized_nouns",
 )
+
+
+def is_json_object_text(text: str) -> bool:
+    """Whether `Dictionary(config=text)` reads `text` as a JSON document rather than as the
+    path of a configuration file."""
+    return text.startswith("{") and text.endswith("}")
 
 
 @dataclasses.dataclass
@@ -49,10 +56,10 @@ class Config:
     system: Optional[str] = None
     user: Optional[List[str]] = None
     character_definition_file: Optional[str] = None
-    connection_cost_plugin: Optional[List[dict]] = None
-    input_text_plugin: Optional[List[dict]] = None
-    oov_provider_plugin: Optional[List[dict]] = None
-    path_rewrite_plugin: Optional[List[dict]] = None
+    connection_cost_plugin: Optional[List[Dict[str, Any]]] = None
+    input_text_plugin: Optional[List[Dict[str, Any]]] = None
+    oov_provider_plugin: Optional[List[Dict[str, Any]]] = None
+    path_rewrite_plugin: Optional[List[Dict[str, Any]]] = None
     projection: Optional[str] = None
     connect_across_spaces: Optional[bool] = None
     path: Optional[str] = None
@@ -65,7 +72,7 @@ class Config:
 
     def as_jsons(self) -> str:
         """The configuration as a JSON object text, with only the fields that are set."""
-        document: dict[str, Any] = {}
+        document: Dict[str, Any] = {}
         for field, key in _KEYS.items():
             value = getattr(self, field)
             if value is None:
@@ -77,6 +84,6 @@ class Config:
             document[key] = value
         return json.dumps(document, ensure_ascii=False)
 
-    def update(self, **changes: Any) -> "Config":
+    def update(self, **changes: Any) -> Config:
         """A copy with the given fields replaced."""
         return dataclasses.replace(self, **changes)

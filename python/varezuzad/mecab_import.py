@@ -1,8 +1,7 @@
 """Converts a MeCab-format dictionary source directory into varezuzad's build inputs.
 
-Usage::
-
-    python -m varezuzad.mecab_import SRC_DIR OUT_DIR [--encoding euc-jp]
+From the command line: ``varezuzad import-mecab [--encoding ENC] [--profile NAME] SRC_DIR OUT_DIR``
+(``python -m varezuzad.mecab_import`` runs the same command).
 
 SRC_DIR holds the source lexicon ``*.csv`` files, ``matrix.def``, ``char.def`` and
 ``unk.def``. OUT_DIR receives, all UTF-8:
@@ -14,6 +13,9 @@ SRC_DIR holds the source lexicon ``*.csv`` files, ``matrix.def``, ``char.def`` a
 - ``unk.def``: one unknown-word template per line (category, left id, right id, cost,
   six part-of-speech fields).
 
+Index forms are the analyzer's own input-text normalization of the surfaces (the module's
+`TextNormalizer`), so a word is found wherever its surface occurs in a text.
+
 The column layout of a source is described by a `SourceProfile`; `IPADIC` is the only
 profile so far. Outputs are first written under temporary names and renamed into place
 only after every file converted, so a failed run leaves no half-written output behind.
@@ -22,18 +24,18 @@ Every malformed source line fails with a `MecabSourceError` naming the file and 
 
 from __future__ import annotations
 
-import argparse
+import contextlib
 import csv
 import dataclasses
-import io
 import os
 import re
 import sys
-import tempfile
 import unicodedata
-from typing import Dict, Iterator, List, Mapping, Optional, Sequence, Tuple
+from typing import Callable, Dict, Iterator, List, Mapping, Optional, Sequence, TextIO, Tuple
 
+from .atomic_output import open_replaced_on_success
 from .errors import VelkariError
+from .varezuzad import TextNormalizer
 
 Pos = Tuple[str, str, str, str, str, str]
 
@@ -106,147 +108,28 @@ IPADIC = SourceProfile(
 # form in 8-9, the lemma in 11 with its base-form conjugation form, the katakana reading in
 # 9 + 1; its unk.def POS are UniDic's own), convert with
 # `varezuzad import-mecab --profile unidic --encoding utf-8 SRC OUT`, compile with
-# `varezuzad build-system -m OUT/matrix.def -o OUT/system.dic OUT/lexicon.csv`, and package
+# `varezuzad build-system --matrix OUT/matrix.def -o OUT/system.dic OUT/lexicon.csv`, and package
 # system.dic, char.def and unk.def like dictionaries/velkaridict_core, with settings whose
 # OOV and path-rewrite plugins name UniDic parts of speech and connection ids.
 PROFILES: Dict[str, SourceProfile] = {IPADIC.name: IPADIC}
 
 
 # ---------------------------------------------------------------------------
-# Index form normalization: the model of the default input-text normalization.
+# Index forms.
+
+# Rewrites a surface into the form the analyzer looks it up under.
+IndexForm = Callable[[str], str]
 
 
-def _voiced_kana_pairs() -> List[Tuple[str, str, str]]:
-    """(katakana base, mark kind, precomposed katakana) for the 26 joinable pairs."""
-    voiced = "ウカキクケコサシスセソタチツテトハヒフヘホ"
-    semi = "ハヒフヘホ"
-    pairs = [(base, "voiced", unicodedata.normalize("NFC", base + "\u3099")) for base in voiced]
-    pairs += [(base, "semi", unicodedata.normalize("NFC", base + "\u309a")) for base in semi]
-    return pairs
+def default_index_form() -> IndexForm:
+    """The analyzer's default input-text normalization (the built-in rewrite definition).
 
-
-def _to_hiragana(katakana: str) -> str:
-    return "".join(chr(ord(c) - 0x60) for c in katakana)
-
-
-def _to_halfwidth(katakana: str) -> str:
-    # Half-width katakana whose NFKC form is the given full-width one.
-    for code in range(0xFF66, 0xFF9E):
-        if unicodedata.normalize("NFKC", chr(code)) == katakana:
-            return chr(code)
-    raise AssertionError(f"no half-width form for {katakana}")
-
-
-def default_rewrite_tables() -> Tuple[frozenset, Dict[str, str]]:
-    """The ignore set and replacement table of the default rewrite definition."""
-    ignore = set()
-    for first, last in ((0x2160, 0x217F), (0x2E80, 0x2E99), (0x2E9B, 0x2EF3), (0x2F00, 0x2FD5),
-                        (0xF900, 0xFA6D), (0xFA70, 0xFAD9), (0x309B, 0x309C)):
-        ignore.update(chr(c) for c in range(first, last + 1))
-    marks = {
-        "halfwidth": {"voiced": "\uff9e", "semi": "\uff9f"},
-        "combining": {"voiced": "\u3099", "semi": "\u309a"},
-        "spacing": {"voiced": "\u309b", "semi": "\u309c"},
-    }
-    replacements: Dict[str, str] = {}
-    for base, kind, composed in _voiced_kana_pairs():
-        composed_hiragana = _to_hiragana(composed)
-        replacements[_to_halfwidth(base) + marks["halfwidth"][kind]] = composed
-        for mark_set in ("halfwidth", "combining", "spacing"):
-            mark = marks[mark_set][kind]
-            replacements[_to_hiragana(base) + mark] = composed_hiragana
-            replacements[base + mark] = composed
-    return frozenset(ignore), replacements
-
-
-def read_rewrite_def(path: str) -> Tuple[frozenset, Dict[str, str]]:
-    """Reads a rewrite definition file (UTF-8): one character per line to exempt it from
-    NFKC, or "key replacement" to replace a key. Errors name the file and line."""
-    ignore = set()
-    replacements: Dict[str, str] = {}
-    with open(path, "rb") as f:
-        data = f.read()
-    for number, raw in enumerate(data.split(b"\n"), start=1):
-        where = f"{path}:{number}"
-        try:
-            line = raw.decode("utf-8").strip()
-        except UnicodeDecodeError as e:
-            raise MecabSourceError(f"{where}: not valid UTF-8 ({e.reason})") from None
-        if not line or line.startswith("#"):
-            continue
-        fields = line.split()
-        if len(fields) == 1:
-            if len(fields[0]) != 1:
-                raise MecabSourceError(f"{where}: {fields[0]} is not one character")
-            ignore.add(fields[0])
-        elif len(fields) == 2:
-            if fields[0] in replacements:
-                raise MecabSourceError(f"{where}: {fields[0]} is already defined")
-            replacements[fields[0]] = fields[1]
-        else:
-            raise MecabSourceError(f"{where}: expected one or two fields, got {len(fields)}")
-    return frozenset(ignore), replacements
-
-
-class IndexFormNormalizer:
-    """Rewrites a surface the way the default input-text normalization rewrites input text,
-    so that a word indexed under the result is found when its surface occurs in a text.
-
-    At each position the longest replacement key wins; otherwise the character alone is
-    lower-cased when it is upper case and NFKC-normalized unless exempt. Characters are
-    never normalized together (a base kana and a separate sound mark join only through
-    the replacement table).
+    The dictionary's trie is searched with the analyzer's rewritten input text, byte for
+    byte, so a word indexed under this form of its surface is found where the surface occurs.
+    A dictionary whose settings name another rewrite definition wants that normalization:
+    pass ``Dictionary(config=...).text_normalizer().normalize`` of such a dictionary instead.
     """
-
-    def __init__(self, ignore: frozenset, replacements: Mapping[str, str]):
-        self._ignore = ignore
-        self._replacements = dict(replacements)
-        self._key_lengths = sorted({len(k) for k in self._replacements}, reverse=True)
-        self._key_starts = {k[0] for k in self._replacements}
-        self._cache: Dict[str, str] = {}
-
-    @classmethod
-    def default(cls) -> "IndexFormNormalizer":
-        return cls(*default_rewrite_tables())
-
-    def normalize_char(self, c: str) -> str:
-        cached = self._cache.get(c)
-        if cached is not None:
-            return cached
-        if "A" <= c <= "Z":
-            result = c.lower()
-        elif ord(c) < 0x80:
-            result = c
-        else:
-            upper = c.isupper()  # the Unicode Uppercase property
-            lowered = c.lower() if upper else c
-            if c in self._ignore or unicodedata.is_normalized("NFKC", c):
-                result = lowered
-            else:
-                result = unicodedata.normalize("NFKC", lowered)
-            if not result or result[0] == c:
-                result = c
-        self._cache[c] = result
-        return result
-
-    def normalize(self, text: str) -> str:
-        out = []
-        i, n = 0, len(text)
-        while i < n:
-            if text[i] in self._key_starts:
-                for length in self._key_lengths:
-                    replacement = self._replacements.get(text[i:i + length])
-                    if replacement is not None:
-                        out.append(replacement)
-                        i += length
-                        break
-                else:
-                    out.append(self.normalize_char(text[i]))
-                    i += 1
-                continue
-            out.append(self.normalize_char(text[i]))
-            i += 1
-        return "".join(out)
+    return TextNormalizer().normalize
 
 
 # ---------------------------------------------------------------------------
@@ -333,7 +216,7 @@ class ConversionStats:
 _MATRIX_LINE = re.compile(rb"[ \t]*([0-9]+)[ \t]+([0-9]+)[ \t]+([+-]?[0-9]+)[ \t\r]*")
 
 
-def convert_matrix(src: str, out) -> Tuple[int, int]:
+def convert_matrix(src: str, out: TextIO) -> Tuple[int, int]:
     """Checks a MeCab matrix.def and writes it to the text stream `out`; returns the sizes.
 
     Both formats put the right id of the preceding word first and the left id of the
@@ -387,11 +270,13 @@ class SourceEntry:
     pos: Pos
     reading: str
     base_form: str
+    # The form the word is looked up under; "" when that is the surface itself.
+    index_form: str = ""
 
 
 def read_lexicon_file(path: str, profile: SourceProfile, encoding: str, left_size: int,
-                      right_size: int, pos_pool: Dict[tuple, Pos],
-                      stats: ConversionStats) -> List[SourceEntry]:
+                      right_size: int, pos_pool: Dict[Tuple[str, ...], Pos],
+                      index_form: IndexForm, stats: ConversionStats) -> List[SourceEntry]:
     entries = []
     for number, line in _decode_lines(path, encoding):
         where = f"{path}:{number}"
@@ -418,7 +303,15 @@ def read_lexicon_file(path: str, profile: SourceProfile, encoding: str, left_siz
             reading = surface
             stats.readings_from_surface += 1
         base_form = fields[profile.base_form_column]
-        entries.append(SourceEntry(surface, left_id, right_id, cost, pos, reading, base_form))
+        try:
+            indexed = index_form(surface)
+        except VelkariError as e:
+            raise MecabSourceError(f"{where}: surface cannot be normalized: {e}") from None
+        if indexed == surface:
+            indexed = ""
+        else:
+            stats.normalized_index_forms += 1
+        entries.append(SourceEntry(surface, left_id, right_id, cost, pos, reading, base_form, indexed))
     return entries
 
 
@@ -441,7 +334,7 @@ def choose_dictionary_forms(entries: List[SourceEntry], profile: SourceProfile,
     longest prefix with the entry's reading wins; the entry itself wins a tie, then the
     earliest.
     """
-    by_key: Dict[tuple, List[int]] = {}
+    by_key: Dict[Tuple[str, Pos], List[int]] = {}
     for i, e in enumerate(entries):
         by_key.setdefault((e.surface, e.pos), []).append(i)
     result: List[Optional[int]] = []
@@ -486,21 +379,16 @@ def entry_reference(entry: SourceEntry) -> str:
     return ",".join(_escape_reference_part(p) for p in parts)
 
 
-def write_lexicon(entries: List[SourceEntry], dictionary_forms: List[Optional[int]], out,
-                  normalizer: IndexFormNormalizer, stats: ConversionStats) -> None:
+def write_lexicon(entries: List[SourceEntry], dictionary_forms: List[Optional[int]], out: TextIO) -> None:
     writer = csv.writer(out, lineterminator="\n")
     writer.writerow(LEXICON_COLUMNS)
-    normalize = normalizer.normalize
     for e, form in zip(entries, dictionary_forms):
-        index_form = normalize(e.surface)
-        if index_form != e.surface:
-            stats.normalized_index_forms += 1
         # The normalized form is the width-normalized (NFKC) headword, or the headword itself
         # (""). Numeric joining reads it, so full-width digits and separators of a number
         # must come out as ASCII.
         normalized = unicodedata.normalize("NFKC", e.surface)
         writer.writerow((
-            _escape_text(index_form), e.left_id, e.right_id, e.cost, _escape_text(e.surface),
+            _escape_text(e.index_form or e.surface), e.left_id, e.right_id, e.cost, _escape_text(e.surface),
             *(_escape_text(p) for p in e.pos), _escape_text(e.reading),
             "" if normalized == e.surface else _escape_reference_part(normalized),
             "" if form is None else entry_reference(entries[form]),
@@ -603,7 +491,7 @@ def read_char_def(path: str, encoding: str, stats: ConversionStats) -> CharDefin
     return CharDefinition(categories, ranges)
 
 
-def write_char_def(definition: CharDefinition, out) -> None:
+def write_char_def(definition: CharDefinition, out: TextIO) -> None:
     out.write("# Character categories: NAME INVOKE GROUP LENGTH\n")
     for ours, invoke, group, length in definition.categories.values():
         out.write(f"{ours} {invoke} {group} {length}\n")
@@ -618,7 +506,7 @@ def write_char_def(definition: CharDefinition, out) -> None:
 
 
 def convert_unk_def(path: str, encoding: str, profile: SourceProfile, definition: CharDefinition,
-                    left_size: int, right_size: int, pos_pool: Dict[tuple, Pos], out,
+                    left_size: int, right_size: int, pos_pool: Dict[Tuple[str, ...], Pos], out: TextIO,
                     stats: ConversionStats) -> None:
     lexicon_pos = set(pos_pool.values())
     missing = []
@@ -645,42 +533,9 @@ def convert_unk_def(path: str, encoding: str, profile: SourceProfile, definition
     stats.unk_pos_not_in_lexicon = missing
 
 
+
 # ---------------------------------------------------------------------------
 # Driver.
-
-
-def _umask() -> int:
-    mask = os.umask(0o022)
-    os.umask(mask)
-    return mask
-
-
-class _OutputSet:
-    """Output files written under temporary names in the output directory and renamed into
-    place together by `commit`; `discard` removes whatever was written."""
-
-    def __init__(self, out_dir: str):
-        self._out_dir = out_dir
-        self._pending: List[Tuple[str, str]] = []
-
-    def open(self, name: str):
-        fd, tmp = tempfile.mkstemp(prefix=f".{name}.", suffix=".tmp", dir=self._out_dir)
-        os.chmod(tmp, 0o666 & ~_umask())  # mkstemp creates 0600; outputs are ordinary files
-        self._pending.append((tmp, os.path.join(self._out_dir, name)))
-        return io.open(fd, "w", encoding="utf-8", newline="")
-
-    def commit(self) -> None:
-        for tmp, final in self._pending:
-            os.replace(tmp, final)
-        self._pending = []
-
-    def discard(self) -> None:
-        for tmp, _ in self._pending:
-            try:
-                os.unlink(tmp)
-            except FileNotFoundError:
-                pass
-        self._pending = []
 
 
 def lexicon_source_files(src_dir: str) -> List[str]:
@@ -689,79 +544,45 @@ def lexicon_source_files(src_dir: str) -> List[str]:
 
 
 def convert(src_dir: str, out_dir: str, encoding: Optional[str] = None,
-            profile: SourceProfile = IPADIC,
-            normalizer: Optional[IndexFormNormalizer] = None) -> ConversionStats:
+            profile: SourceProfile = IPADIC, index_form: Optional[IndexForm] = None) -> ConversionStats:
     """Converts the source in `src_dir` into lexicon.csv, matrix.def, char.def and unk.def
-    in `out_dir` (created when missing). Raises `MecabSourceError` on a malformed source;
-    then no output file is replaced."""
+    in `out_dir` (created when missing), indexing words under `index_form` of their surfaces
+    (default: `default_index_form()`). Raises `MecabSourceError` on a malformed source; then
+    no output file is replaced."""
     encoding = encoding or profile.default_encoding
-    normalizer = normalizer or IndexFormNormalizer.default()
+    index_form = index_form or default_index_form()
     lexicon_files = lexicon_source_files(src_dir)
     if not lexicon_files:
         raise MecabSourceError(f"{src_dir}: no *.csv lexicon files")
     os.makedirs(out_dir, exist_ok=True)
     stats = ConversionStats(lexicon_files=len(lexicon_files))
-    outputs = _OutputSet(out_dir)
-    try:
-        with outputs.open("matrix.def") as out:
-            left_size, right_size = convert_matrix(os.path.join(src_dir, "matrix.def"), out)
+    # The four outputs replace the old ones together, when all of them are complete.
+    with contextlib.ExitStack() as outputs:
+        def output(name: str) -> TextIO:
+            return outputs.enter_context(open_replaced_on_success(os.path.join(out_dir, name)))
+
+        left_size, right_size = convert_matrix(os.path.join(src_dir, "matrix.def"), output("matrix.def"))
         stats.matrix_left_size, stats.matrix_right_size = left_size, right_size
 
-        pos_pool: Dict[tuple, Pos] = {}
+        pos_pool: Dict[Tuple[str, ...], Pos] = {}
         entries: List[SourceEntry] = []
         for path in lexicon_files:
-            entries += read_lexicon_file(path, profile, encoding, left_size, right_size, pos_pool, stats)
+            entries += read_lexicon_file(path, profile, encoding, left_size, right_size, pos_pool,
+                                         index_form, stats)
         stats.entries = len(entries)
         forms = choose_dictionary_forms(entries, profile, stats)
-        with outputs.open("lexicon.csv") as out:
-            write_lexicon(entries, forms, out, normalizer, stats)
+        write_lexicon(entries, forms, output("lexicon.csv"))
         del entries, forms
 
         definition = read_char_def(os.path.join(src_dir, "char.def"), encoding, stats)
         stats.char_ranges = len(definition.ranges)
-        with outputs.open("char.def") as out:
-            write_char_def(definition, out)
-        with outputs.open("unk.def") as out:
-            convert_unk_def(os.path.join(src_dir, "unk.def"), encoding, profile, definition,
-                            left_size, right_size, pos_pool, out, stats)
-        outputs.commit()
-    except BaseException:
-        outputs.discard()
-        raise
+        write_char_def(definition, output("char.def"))
+        convert_unk_def(os.path.join(src_dir, "unk.def"), encoding, profile, definition,
+                        left_size, right_size, pos_pool, output("unk.def"), stats)
     return stats
 
 
-def main(argv: Optional[Sequence[str]] = None) -> int:
-    parser = argparse.ArgumentParser(
-        prog="python -m varezuzad.mecab_import",
-        description="Convert a MeCab-format dictionary source directory into lexicon.csv, "
-                    "matrix.def, char.def and unk.def for build_system_dic.")
-    parser.add_argument("src_dir", metavar="SRC_DIR", help="source directory (*.csv, matrix.def, char.def, unk.def)")
-    parser.add_argument("out_dir", metavar="OUT_DIR", help="directory receiving the converted files")
-    parser.add_argument("--encoding", default=None, help="encoding of the source files (default: euc-jp)")
-    parser.add_argument("--profile", default=IPADIC.name, choices=sorted(PROFILES),
-                        help="column layout of the source (default: ipadic)")
-    parser.add_argument("--rewrite-def", default=None, metavar="PATH",
-                        help="rewrite definition whose normalization the index forms follow "
-                             "(default: the built-in default)")
-    args = parser.parse_args(argv)
-    try:
-        if args.encoding:
-            "".encode(args.encoding)
-        normalizer = IndexFormNormalizer(*read_rewrite_def(args.rewrite_def)) if args.rewrite_def else None
-        stats = convert(args.src_dir, args.out_dir, args.encoding, PROFILES[args.profile], normalizer)
-    except LookupError:
-        print(f"mecab_import: error: unknown encoding {args.encoding}", file=sys.stderr)
-        return 2
-    except (MecabSourceError, OSError) as e:
-        print(f"mecab_import: error: {e}", file=sys.stderr)
-        return 1
-    print(stats.summary())
-    if stats.unk_pos_not_in_lexicon:
-        print("mecab_import: warning: unk.def POS without a lexicon entry (load needs \"userPOS\": "
-              "\"allow\"): " + "; ".join(stats.unk_pos_not_in_lexicon), file=sys.stderr)
-    return 0
-
-
 if __name__ == "__main__":
-    sys.exit(main())
+    from .cli import main
+
+    sys.exit(main(["import-mecab", *sys.argv[1:]]))

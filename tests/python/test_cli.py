@@ -2,20 +2,33 @@
 
 import json
 import os
+import shutil
+import stat
 import subprocess
 import sys
+import threading
 
 import pytest
 
 import varezuzad
 from varezuzad import cli
+from varezuzad.long_text import split_long_text
 
 SAMPLE = "東京都に住んでいる友達と昨日ラーメンを食べに行きました。"
 
 
-def run(*args, stdin=b"", cwd=None):
-    return subprocess.run([sys.executable, "-m", "varezuzad", *args], input=stdin, capture_output=True,
+def run(*args, stdin=b"", cwd=None, prefix=()):
+    return subprocess.run([*prefix, sys.executable, "-m", "varezuzad", *args], input=stdin, capture_output=True,
                           cwd=cwd, timeout=120)
+
+
+def run_without_file_privileges(*args, **kwargs):
+    """Runs the command so that file permissions apply to it, also when the tests run as root."""
+    if os.geteuid() != 0:
+        return run(*args, **kwargs)
+    if shutil.which("setpriv") is None:
+        pytest.skip("running as root without setpriv to drop the file capabilities")
+    return run(*args, prefix=("setpriv", "--bounding-set", "-dac_override,-dac_read_search"), **kwargs)
 
 
 def files_in(directory):
@@ -83,8 +96,8 @@ def test_long_lines_are_cut_at_sentence_ends():
     ("あいうえおかきくけこさしすせそ", 10),  # neither: at a character boundary
     ("𠮷" * 7, 9),
 ])
-def test_split_long_line(line, limit):
-    pieces = cli.split_long_line(line, limit)
+def test_split_long_text(line, limit):
+    pieces = split_long_text(line, limit)
     assert "".join(pieces) == line
     assert all(0 < len(p.encode()) <= limit for p in pieces)
     if "。" in line:
@@ -95,6 +108,7 @@ def test_split_long_line(line, limit):
 
 @pytest.mark.parametrize("args, stdin, status, message", [
     (["missing.txt"], b"", 1, "varezuzad: error: missing.txt: no such file"),
+    (["."], b"", 1, "varezuzad: error: .: is a directory"),
     (["-m", "D"], b"", 2, "invalid mode 'D'"),
     (["-O", "xml"], b"", 2, "invalid choice: 'xml'"),
     (["-d", "nonsense"], b"x\n", 1, "dictionary nonsense is neither a dictionary type"),
@@ -108,6 +122,59 @@ def test_failures_give_a_status_and_a_message(tmp_path, args, stdin, status, mes
     assert result.returncode == status
     assert message in result.stderr.decode()
     assert "Traceback" not in result.stderr.decode()
+
+
+@pytest.mark.parametrize("args, message", [
+    (["-o", "missing/out.txt", "in.txt"], "missing/out.txt: No such file or directory"),
+    (["-o", ".", "in.txt"], ".: Is a directory"),
+    (["-o", "in.txt/out.txt", "in.txt"], "in.txt/out.txt: Not a directory"),
+    (["-o", "locked/out.txt", "in.txt"], "locked/out.txt: Permission denied"),
+    (["build-system", "--matrix", "in.txt", "-o", "locked/system.dic", "in.txt"], "locked/system.dic: Permission denied"),
+    (["secret.txt"], "secret.txt: permission denied, the file is not readable"),
+])
+def test_unusable_files_give_a_one_line_error(tmp_path, args, message):
+    (tmp_path / "in.txt").write_text("東京\n", encoding="utf-8")
+    (tmp_path / "locked").mkdir(mode=0o555)
+    (tmp_path / "secret.txt").write_text("東京\n", encoding="utf-8")
+    (tmp_path / "secret.txt").chmod(0)
+    result = run_without_file_privileges(*args, cwd=tmp_path)
+    assert (result.returncode, result.stderr.decode()) == (1, f"varezuzad: error: {message}\n")
+    assert files_in(tmp_path) == ["in.txt", "locked", "secret.txt"] and files_in(tmp_path / "locked") == []
+
+
+def test_named_pipes_and_process_substitutions_are_read_like_files(tmp_path):
+    fifo = tmp_path / "pipe"
+    os.mkfifo(fifo)
+    writer = threading.Thread(target=lambda: fifo.write_bytes("東京都\n".encode()), daemon=True)
+    writer.start()
+    result = run("-O", "wakati", str(fifo))
+    writer.join(timeout=30)
+    assert (result.returncode, result.stdout.decode()) == (0, "東京 都\n"), result.stderr
+
+    script = f'"{sys.executable}" -m varezuzad -O wakati <(printf "友達と\\n") <(printf "東京都\\n")'
+    result = subprocess.run(["bash", "-c", script], capture_output=True, timeout=120)
+    assert (result.returncode, result.stdout.decode()) == (0, "友達 と\n東京 都\n"), result.stderr
+
+
+def test_output_to_a_named_pipe_keeps_the_pipe(tmp_path):
+    fifo = tmp_path / "out"
+    os.mkfifo(fifo)
+    received = []
+    reader = threading.Thread(target=lambda: received.append(fifo.read_bytes()), daemon=True)
+    reader.start()
+    result = run("-O", "wakati", "-o", str(fifo), stdin="東京都\n".encode())
+    reader.join(timeout=30)
+    assert result.returncode == 0, result.stderr
+    assert received == ["東京 都\n".encode()]
+    assert stat.S_ISFIFO(os.stat(fifo).st_mode) and files_in(tmp_path) == ["out"]
+
+
+@pytest.mark.parametrize("args", [["tokenize", "build-user"], ["--", "build-user"]])
+def test_a_file_named_like_a_command_can_be_tokenized(tmp_path, args):
+    (tmp_path / "build-user").write_text("東京都\n", encoding="utf-8")
+    result = run(*args, cwd=tmp_path)
+    assert result.returncode == 0, result.stderr
+    assert [line.split("\t")[0] for line in result.stdout.decode().split("\n")] == ["東京", "都", "EOS", ""]
 
 
 def test_failed_run_leaves_no_output_file(tmp_path):
@@ -142,12 +209,13 @@ TINY_SETTINGS = {
 def test_build_system_and_user_dictionaries(tmp_path):
     (tmp_path / "matrix.def").write_text(MATRIX, encoding="utf-8")
     (tmp_path / "lex.csv").write_text(SYSTEM_ROWS, encoding="utf-8")
-    built = run("build-system", "-m", "matrix.def", "-o", "system.dic", "-d", "tiny", "lex.csv", cwd=tmp_path)
+    built = run("build-system", "--matrix", "matrix.def", "-o", "system.dic", "--description", "tiny", "lex.csv",
+                cwd=tmp_path)
     assert built.returncode == 0, built.stderr
     assert "wrote system.dic" in built.stderr.decode()
 
     (tmp_path / "user.csv").write_text(USER_ROWS, encoding="utf-8")
-    built = run("build-user", "-s", "system.dic", "-o", "user.dic", "user.csv", cwd=tmp_path)
+    built = run("build-user", "-d", "system.dic", "-o", "user.dic", "user.csv", cwd=tmp_path)
     assert built.returncode == 0, built.stderr
     settings = dict(TINY_SETTINGS, userDict=[str(tmp_path / "user.dic")])
     tokens = run("-d", str(tmp_path / "system.dic"), "-c", json.dumps(settings), "-O", "wakati",
@@ -155,6 +223,26 @@ def test_build_system_and_user_dictionaries(tmp_path):
     assert tokens.returncode == 0, tokens.stderr
     assert tokens.stdout.decode() == "東京 を ヴァレズザド を\n"
     assert files_in(tmp_path) == ["lex.csv", "matrix.def", "system.dic", "user.csv", "user.dic"]
+
+
+def test_builder_inputs_may_be_process_substitutions(tmp_path):
+    (tmp_path / "matrix.def").write_text(MATRIX, encoding="utf-8")
+    (tmp_path / "lex.csv").write_text(SYSTEM_ROWS, encoding="utf-8")
+    (tmp_path / "bad.csv").write_text("東京,1,1,notanumber,東京\n", encoding="utf-8")
+    command = f'"{sys.executable}" -m varezuzad build-system --matrix <(cat matrix.def) -o system.dic'
+    built = subprocess.run(["bash", "-c", command + " <(cat lex.csv)"], cwd=tmp_path, capture_output=True,
+                           timeout=120)
+    assert built.returncode == 0, built.stderr
+    tokens = run("-d", str(tmp_path / "system.dic"), "-c", json.dumps(TINY_SETTINGS), "-O", "wakati",
+                 stdin="東京を\n".encode())
+    assert tokens.stdout.decode() == "東京 を\n", tokens.stderr
+
+    failed = subprocess.run(["bash", "-c", command + " <(cat bad.csv)"], cwd=tmp_path, capture_output=True,
+                            timeout=120)
+    # The failing input is named by its path, not by its content.
+    assert failed.returncode == 1
+    assert failed.stderr.decode().startswith("varezuzad: error: /dev/fd/")
+    assert "notanumber" in failed.stderr.decode() and "b'" not in failed.stderr.decode()
 
 
 def test_build_user_dictionary_over_the_core_dictionary(tmp_path):
@@ -171,14 +259,15 @@ def test_failed_build_keeps_the_previous_output_and_leaves_nothing_behind(tmp_pa
     (tmp_path / "matrix.def").write_text(MATRIX, encoding="utf-8")
     (tmp_path / "bad.csv").write_text("東京,1,1,notanumber,東京\n", encoding="utf-8")
     (tmp_path / "system.dic").write_bytes(b"previous")
-    built = run("build-system", "-m", "matrix.def", "-o", "system.dic", "bad.csv", cwd=tmp_path)
+    built = run("build-system", "--matrix", "matrix.def", "-o", "system.dic", "bad.csv", cwd=tmp_path)
     assert built.returncode == 1
     assert built.stderr.decode().startswith("varezuzad: error: bad.csv")
     assert (tmp_path / "system.dic").read_bytes() == b"previous"
     assert files_in(tmp_path) == ["bad.csv", "matrix.def", "system.dic"]
 
-    missing = run("build-user", "-s", "nowhere.dic", "-o", "user.dic", "bad.csv", cwd=tmp_path)
-    assert missing.returncode == 1 and "nowhere.dic: no such file" in missing.stderr.decode()
+    missing = run("build-user", "-d", "nowhere.dic", "-o", "user.dic", "bad.csv", cwd=tmp_path)
+    assert missing.returncode == 1
+    assert "dictionary nowhere.dic is neither a dictionary type" in missing.stderr.decode()
     assert files_in(tmp_path) == ["bad.csv", "matrix.def", "system.dic"]
 
 
@@ -194,7 +283,7 @@ def test_import_mecab(tmp_path):
     result = run("import-mecab", "--encoding", "utf-8", str(src), str(out))
     assert result.returncode == 0, result.stderr
     assert files_in(out) == ["char.def", "lexicon.csv", "matrix.def", "unk.def"]
-    built = run("build-system", "-m", str(out / "matrix.def"), "-o", str(out / "system.dic"),
+    built = run("build-system", "--matrix", str(out / "matrix.def"), "-o", str(out / "system.dic"),
                 str(out / "lexicon.csv"))
     assert built.returncode == 0, built.stderr
 

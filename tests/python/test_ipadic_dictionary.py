@@ -14,7 +14,7 @@ from pathlib import Path
 import pytest
 
 import varezuzad
-from varezuzad.mecab_import import IPADIC, IndexFormNormalizer, convert, lexicon_source_files
+from varezuzad.mecab_import import IPADIC, convert, default_index_form, lexicon_source_files
 
 REPO = Path(__file__).resolve().parents[2]
 SRC = Path("/usr/share/mecab/dic/ipadic")
@@ -51,10 +51,10 @@ def source_rows():
 def sample(source_rows):
     """Indexes of source rows to check: a fixed random sample plus rows of every special kind."""
     picked = set(random.Random(20070801).sample(range(len(source_rows)), 400))
-    normalizer = IndexFormNormalizer.default()
+    index_form = default_index_form()
     special = {
         "renamed numeral POS": [i for i, r in enumerate(source_rows) if r[4:6] == ["名詞", "数"]],
-        "normalized index form": [i for i, r in enumerate(source_rows) if normalizer.normalize(r[0]) != r[0]],
+        "normalized index form": [i for i, r in enumerate(source_rows) if index_form(r[0]) != r[0]],
         "conjugated": [i for i, r in enumerate(source_rows) if r[8] != "*" and r[9] != "基本形"],
     }
     for name, indexes in special.items():
@@ -84,7 +84,7 @@ def test_conversion_keeps_every_row_and_the_matrix(converted, source_rows):
 
 def test_sampled_rows_equal_their_source_rows(converted, source_rows, sample):
     _, _, lexicon = converted
-    normalizer = IndexFormNormalizer.default()
+    index_form = default_index_form()
     by_spec = {}
     for row in lexicon:
         key = ",".join([row["HEADWORD"]] + [row[f"POS{i}"] for i in range(1, 7)] + [row["READING_FORM"]])
@@ -92,7 +92,7 @@ def test_sampled_rows_equal_their_source_rows(converted, source_rows, sample):
     for i in sample:
         src, row = source_rows[i], lexicon[i]
         assert row["HEADWORD"] == src[0]
-        assert row["INDEX_FORM"] == normalizer.normalize(src[0])
+        assert row["INDEX_FORM"] == index_form(src[0])
         assert [row["LEFT_ID"], row["RIGHT_ID"], row["COST"]] == src[1:4]
         assert [row[f"POS{k}"] for k in range(1, 7)] == expected_pos(src)
         assert row["READING_FORM"] == (src[11] if len(src) > 11 else src[0])
@@ -125,7 +125,7 @@ def test_build_script_skips_an_up_to_date_dictionary(dictionary):
 
 
 def test_sampled_words_are_found_by_their_index_form(dictionary, source_rows, sample):
-    normalizer = IndexFormNormalizer.default()
+    index_form = default_index_form()
     for i in sample:
         src = source_rows[i]
         found = dictionary.lookup(src[0])
@@ -134,6 +134,6 @@ def test_sampled_words_are_found_by_their_index_form(dictionary, source_rows, sa
             if m.normalized_form() == nfkc(src[0]) and list(m.part_of_speech()) == expected_pos(src)
             and m.reading_form() == (src[11] if len(src) > 11 else src[0])
         ]
-        assert matches, f"{src} not found by lookup({normalizer.normalize(src[0])!r})"
+        assert matches, f"{src} not found by lookup({index_form(src[0])!r})"
         assert all(m.dictionary_form() == src[10] for m in matches), src
         assert all(not m.is_oov() for m in matches)

@@ -1,13 +1,17 @@
 import csv
+import json
 import os
+import subprocess
+import sys
 from pathlib import Path
 
 import pytest
 
-from varezuzad import mecab_import
-from varezuzad.mecab_import import IndexFormNormalizer, MecabSourceError, convert, main
+import varezuzad
+from varezuzad import cli, mecab_import
+from varezuzad.mecab_import import MecabSourceError, convert, default_index_form
 
-REPO = Path(__file__).resolve().parents[2]
+from conftest import OOV_PLUGIN, RESOURCES
 
 VERB_ROWS = [
     "書く,1,1,100,動詞,自立,*,*,五段・カ行イ音便,基本形,書く,カク,カク",
@@ -164,14 +168,52 @@ def test_matrix_char_def_and_unk_def(converted):
     ("東京", "東京"),
 ])
 def test_index_form_normalization(surface, expected):
-    assert IndexFormNormalizer.default().normalize(surface) == expected
+    assert default_index_form()(surface) == expected
 
 
-def test_default_rewrite_tables_match_the_shipped_rewrite_def():
-    shipped = REPO / "src" / "resources" / "rewrite.def"
-    if not shipped.exists():
-        pytest.skip("src/resources/rewrite.def is not in this tree")
-    assert mecab_import.read_rewrite_def(str(shipped)) == mecab_import.default_rewrite_tables()
+def replacement_keys(rewrite_def):
+    """The multi-character keys of a rewrite definition."""
+    keys = []
+    for line in rewrite_def.read_text(encoding="utf-8").splitlines():
+        fields = line.split()
+        if len(fields) == 2 and not fields[0].startswith("#"):
+            keys.append(fields[0])
+    return keys
+
+
+def test_index_forms_agree_with_the_analyzers_input_for_every_code_point():
+    # The trie is searched with the UTF-8 bytes of the analyzer's rewritten input, so a word
+    # is found only when its index form is, byte for byte, what the analyzer makes of its
+    # surface. Every code point alone covers the per-character rules (lower-casing, NFKC and
+    # its exemptions); the replacement keys cover the rules across characters. Python's own
+    # Unicode tables are of another version than the analyzer's and differ on some code points.
+    analyzer = varezuzad.Dictionary().text_normalizer().normalize
+    index_form = default_index_form()
+    keys = replacement_keys(Path(RESOURCES) / "rewrite.def")
+    assert len(keys) == 182
+    surfaces = [chr(c) for c in range(0x110000) if not 0xD800 <= c <= 0xDFFF] + keys
+    disagreeing = [f"U+{ord(s[0]):04X}" for s in surfaces if index_form(s) != analyzer(s)]
+    assert disagreeing == []
+
+
+def test_converted_words_are_found_under_their_surfaces(tmp_path):
+    surfaces = ["ＡＢＣ", "ｶﾞｽ", "か\u3099ぎ", "Ⅲ", "\U0001e030\U0001e031"]  # the last two: Unicode 15 letters
+    rows = [f"{s},2,2,70,名詞,一般,*,*,*,*,{s},カ,カ" for s in surfaces]
+    src = write_source(tmp_path / "src", {"Noun.csv": "\n".join(rows) + "\n"}, encoding="utf-8")
+    out = tmp_path / "out"
+    convert(str(src), str(out), "utf-8")
+    varezuzad.build_system_dic(str(out / "matrix.def"), [str(out / "lexicon.csv")], str(out / "system.dic"))
+    config = {
+        "systemDict": str(out / "system.dic"), "characterDefinitionFile": "char.def",
+        "inputTextPlugin": [{"class": "com.ornvale.nlp.velkari.DefaultInputTextPlugin"}],
+        "oovProviderPlugin": [dict(OOV_PLUGIN, oovPOS=["名詞", "一般", "*", "*", "*", "*"])],
+        "pathRewritePlugin": [],
+    }
+    dictionary = varezuzad.Dictionary(json.dumps(config), resource_dir=RESOURCES)
+    for surface in surfaces:
+        assert [m.part_of_speech()[:2] for m in dictionary.lookup(surface)] == [("名詞", "一般")], surface
+        tokens = dictionary.tokenizer().tokenize(surface)
+        assert [(m.raw_surface(), m.is_oov()) for m in tokens] == [(surface, False)]
 
 
 @pytest.mark.parametrize("name, text, message", [
@@ -210,19 +252,26 @@ def test_malformed_source_fails_with_file_and_line_and_keeps_old_outputs(tmp_pat
 def test_command_line(tmp_path, capsys):
     src = write_source(tmp_path / "src")
     out = tmp_path / "out"
-    assert main([str(src), str(out), "--encoding", "euc-jp"]) == 0
-    assert "entries: 11" in capsys.readouterr().out
+    assert cli.main(["import-mecab", str(src), str(out), "--encoding", "euc-jp"]) == 0
+    assert "entries: 11" in capsys.readouterr().err
     assert sorted(os.listdir(out)) == ["char.def", "lexicon.csv", "matrix.def", "unk.def"]
-    assert (out / "lexicon.csv").stat().st_mode & 0o044 == 0o044 & ~_umask()
+    assert (out / "lexicon.csv").stat().st_mode & 0o777 == 0o666 & ~_umask()
 
     (src / "Noun.csv").write_bytes("ＡＢＣ,2,2\n".encode("euc-jp"))
-    assert main([str(src), str(tmp_path / "out2")]) == 1
+    assert cli.main(["import-mecab", str(src), str(tmp_path / "out2")]) == 1
     assert f"{src / 'Noun.csv'}:1: expected at least 11 fields" in capsys.readouterr().err
-    assert main([str(src), str(out), "--encoding", "no-such-codec"]) == 2
+    assert cli.main(["import-mecab", str(src), str(out), "--encoding", "no-such-codec"]) == 1
+    assert "unknown encoding no-such-codec" in capsys.readouterr().err
 
     utf8 = write_source(tmp_path / "utf8", encoding="utf-8")
-    assert main([str(utf8), str(tmp_path / "out3"), "--encoding", "utf-8"]) == 0
+    assert cli.main(["import-mecab", str(utf8), str(tmp_path / "out3"), "--encoding", "utf-8"]) == 0
     assert (tmp_path / "out3" / "lexicon.csv").read_bytes() == (out / "lexicon.csv").read_bytes()
+
+
+def test_module_runs_the_import_command():
+    result = subprocess.run([sys.executable, "-m", "varezuzad.mecab_import", "--help"],
+                            capture_output=True, text=True, timeout=60)
+    assert result.returncode == 0 and "usage: varezuzad import-mecab" in result.stdout
 
 
 def _umask():
