@@ -214,16 +214,19 @@ TEST(StatefulTokenizerTest, ProviderNodeOutsideTheTextIsAnError) {
 }
 
 TEST(StatefulTokenizerTest, AnyTextAnalysesWithoutCrashing) {
-  Analysis s(row("東", 1, 1, 10));
-  const Strings texts = {" ", "   ", "a\u0301b", "👍🏻東", "\u200d", "Ωмир東京abc123", "\xef\xbf\xbf", "ァァァ"};
-  for (const std::string& t : texts) {
-    ASSERT_TRUE(s.run(t)) << t;
-    std::string joined;
-    for (const std::string& x : s.surfaces()) joined += x;
-    EXPECT_EQ(joined, t);
+  for (bool across : {false, true}) {
+    Analysis s(row("東", 1, 1, 10) + row("東 ", 1, 1, -100) + row(" 東", 1, 1, -100), SplitMode::C, 2, "3 3\n", across);
+    const Strings texts = {" ",         "   ",          "a\u0301b", "👍🏻東",   "\u200d", "Ωмир東京abc123",
+                           "\xef\xbf\xbf", "ァァァ", " 東 東  東 ", "東\t\n東"};
+    for (const std::string& t : texts) {
+      ASSERT_TRUE(s.run(t)) << t;
+      std::string joined;
+      for (const std::string& x : s.surfaces()) joined += x;
+      EXPECT_EQ(joined, t);
+    }
+    auto bad = s.run("\xff");
+    EXPECT_FALSE(bad);
   }
-  auto bad = s.run("\xff");
-  EXPECT_FALSE(bad);
 }
 
 }  // namespace
