@@ -91,7 +91,9 @@ bool Lattice::spans_from(NodeRef at, size_t from) const {
     const size_t begin = nodes_[at.position][at.index].begin;
     if (begin == from) return true;
     const Prev p = prev_[at.position][at.index];
-    if (begin < from || p.position == kNoPrev || p.position < from) return false;
+    // A predecessor must end where the node begins: a chain that crosses another bridge or
+    // leaves the stretch is no cover of it.
+    if (begin < from || p.position != begin) return false;
     at = {p.position, p.index};
   }
 }

@@ -9,7 +9,7 @@
 // Bridges: a stretch [from, to) of the text (a run of white space) can be made transparent to
 // the connection costs. Nodes beginning at `to` then connect to the entries ending at `from`,
 // each choosing its own best predecessor there, exactly as if the stretch were absent; the
-// cheapest node spanning the stretch (its filler) is put back between them when the path is
+// cheapest nodes covering the stretch (its filler) are put back between them when the path is
 // read. Without bridges nothing changes and nothing is paid for them.
 //
 // Thread-safety: none; owned by one tokenizer state.
@@ -160,8 +160,8 @@ class Lattice {
   };
   // The bridge ending at `to`, or null.
   const Bridge* bridge_ending_at(size_t to) const;
-  // Whether the best predecessors of `at` lead back to a node beginning at `from` while
-  // staying at or after it.
+  // Whether the best predecessors of `at`, each ending where the next begins, lead back to a
+  // node beginning at `from`.
   bool spans_from(NodeRef at, size_t from) const;
   // Appends the nodes of the bridge's stretch, right to left.
   void push_filler(const Bridge& bridge, std::vector<NodeRef>& out) const;

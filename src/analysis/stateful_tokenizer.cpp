@@ -160,7 +160,7 @@ Status StatefulTokenizer::oov_step(size_t position, size_t from, uint64_t& other
   // A provider node is expected to begin here; one that does not connects where it begins.
   const auto insert = [&](const Node& node) {
     if constexpr (kBridges) {
-      lattice_.insert_from(node.begin == position ? from : node.begin, node, grammar);
+      lattice_.insert_from(node.begin == position ? from : lattice_.connect_position(node.begin), node, grammar);
     } else {
       lattice_.insert(node, grammar);
     }

@@ -3,6 +3,10 @@
 // path-rewrite plugins rework it and splits it to the requested granularity. Every buffer
 // (input, lattice, matches, node scratch, path) keeps its capacity from one text to the next.
 //
+// With the context's connect_across_spaces, every run of white space (SPACE characters) is
+// bridged in the lattice: the words after it connect to the words before it, and the run stays
+// a morpheme of its own on the path.
+//
 // Use: reset() -> push_str on the returned buffer -> do_tokenize() -> read top_path() or hand
 // the result to a morpheme list (swap_result). With debug on, the input, lattice and path
 // dumps go to standard output.
