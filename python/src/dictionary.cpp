@@ -236,8 +236,10 @@ PyObject* optional_str(const std::optional<std::string>& text) {
 // another process, whatever its working directory. Relative paths are made absolute; a
 // dictionary type name stays a name (resolved by the dictionary packages installed there).
 PyRef make_recipe(const OpenRequest& request, PyRef config) {
+  std::optional<std::string> resource_dir = request.resource_dir;
+  if (resource_dir) resource_dir = absolute_path(*resource_dir);
   std::optional<std::string> dict = request.dict;
-  if (dict && !is_type_name(*dict)) dict = absolute_path(*dict);
+  if (dict && is_regular_file(*dict)) dict = absolute_path(*dict);
   std::optional<std::string> base_dir = request.base_dir;
   if (!base_dir) {
     std::error_code ec;
@@ -246,8 +248,7 @@ PyRef make_recipe(const OpenRequest& request, PyRef config) {
   }
   PyRef items[4] = {
       config ? config : PyRef::borrow(Py_None),
-      PyRef::steal(optional_str(request.resource_dir ? std::optional(absolute_path(*request.resource_dir))
-                                                     : std::nullopt)),
+      PyRef::steal(optional_str(resource_dir)),
       PyRef::steal(optional_str(dict)),
       PyRef::steal(optional_str(base_dir)),
   };
@@ -257,7 +258,8 @@ PyRef make_recipe(const OpenRequest& request, PyRef config) {
   return PyRef::steal(PyTuple_Pack(4, items[0].get(), items[1].get(), items[2].get(), items[3].get()));
 }
 
-// Steps 2 to 11 of construction: reads the settings, assembles the dictionary and wraps it.
+// Reads the default settings and the given configuration, settles the resource roots and the
+// system dictionary, assembles the dictionary and wraps it in a new Dictionary.
 PyObject* open_dictionary(const OpenRequest& request) {
   auto default_file = package_text("_DEFAULT_SETTINGFILE");
   if (!default_file) return nullptr;
@@ -613,10 +615,10 @@ PyObject* d_from_recipe(CallArgs call) {
   std::optional<std::string> paths[3];  // resource_dir, dict, base_dir
   for (Py_ssize_t i = 1; i < 4; ++i) {
     PyObject* item = PyTuple_GET_ITEM(recipe, i);
+    std::string_view text;
     if (item == Py_None) continue;
-    const char* text = PyUnicode_AsUTF8(item);
-    if (text == nullptr) return nullptr;
-    paths[i - 1] = text;
+    if (!text_argument(item, "recipe", text)) return nullptr;
+    paths[i - 1] = std::string(text);
   }
   PyObject* config = PyTuple_GET_ITEM(recipe, 0);
   return open_dictionary(OpenRequest{.config = config == Py_None ? nullptr : config,
