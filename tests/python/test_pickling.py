@@ -6,6 +6,7 @@ import pickle
 import re
 import subprocess
 import sys
+from pathlib import Path
 
 import pytest
 
@@ -50,7 +51,7 @@ def relative_dir(fixture_dir, tmp_path, monkeypatch):
         (tmp_path / name).write_bytes((fixture_dir / name).read_bytes())
     (tmp_path / "resources").mkdir()
     for name in ("char.def", "rewrite.def"):
-        (tmp_path / "resources" / name).write_bytes(open(f"{RESOURCES}/{name}", "rb").read())
+        (tmp_path / "resources" / name).write_bytes(Path(RESOURCES, name).read_bytes())
     (tmp_path / "conf.json").write_text(relative_config(), encoding="utf-8")
     monkeypatch.chdir(tmp_path)
     return tmp_path
