@@ -36,6 +36,7 @@ uint32_t Projector::field_of(Projection projection) {
 Result<std::shared_ptr<const Projector>> Projector::build(Projection projection, const dic::Grammar& grammar) {
   if (projection == Projection::Surface) return std::shared_ptr<const Projector>{};
   std::shared_ptr<Projector> projector(new Projector());
+  projector->projection_ = projection;
   switch (projection) {
     case Projection::Normalized:
       projector->member_form_ = Form::Normalized;

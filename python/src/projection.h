@@ -26,6 +26,10 @@ class Projector {
 
   // The InfoSubset field the projector needs loaded (0 for the surface).
   static uint32_t field_of(config::Projection projection);
+  // The projection a projector was built for (a null projector is the plain surface).
+  static config::Projection projection_of(const std::shared_ptr<const Projector>& projector) {
+    return projector ? projector->projection_ : config::Projection::Surface;
+  }
 
   // The form to report for a morpheme with this POS id.
   Form form_for(uint16_t pos_id) const {
@@ -36,6 +40,7 @@ class Projector {
  private:
   Projector() = default;
 
+  config::Projection projection_ = config::Projection::Surface;
   bool by_pos_ = false;
   Form member_form_ = Form::Surface;
   Form other_form_ = Form::Surface;

@@ -1,7 +1,7 @@
 """Type stubs of the native module varezuzad.varezuzad."""
 
 import pathlib
-from typing import Callable, ClassVar, Iterable, Iterator, List, Optional, Set, Tuple, Union, final
+from typing import Any, Callable, ClassVar, Iterable, Iterator, List, Optional, Set, Tuple, Union, final
 
 from .config import Config
 
@@ -48,6 +48,10 @@ class Dictionary:
         dictionary_form: Optional[str] = None,
     ) -> Morpheme: ...
     def close(self) -> None: ...
+    def __reduce__(self) -> Tuple[Any, ...]: ...
+    def __copy__(self) -> Dictionary: ...
+    @staticmethod
+    def _from_recipe(recipe: Tuple[Optional[str], Optional[str], Optional[str], Optional[str]]) -> Dictionary: ...
 
 @final
 class DictionaryEntryIterator:
@@ -84,6 +88,7 @@ class Tokenizer:
     ) -> MorphemeList: ...
     @property
     def mode(self) -> _SplitMode: ...
+    def __reduce__(self) -> Tuple[Any, ...]: ...
 
 @final
 class MorphemeList:
