@@ -232,6 +232,8 @@ PyObject* dictionary_new(PyTypeObject*, PyObject* args, PyObject* kwargs) {
   auto default_resources = package_text("_DEFAULT_RESOURCEDIR");
   if (!default_resources) return nullptr;
   builder.root_last(*default_resources);
+  // The compiled-in char.def, unk.def and rewrite.def answer for names no directory holds.
+  builder.embedded_root_last();
 
   if (given(bound[3]) && !warn_deprecated("Parameter dict_type of Dictionary() is deprecated, use dict instead")) {
     return nullptr;
@@ -239,7 +241,11 @@ PyObject* dictionary_new(PyTypeObject*, PyObject* args, PyObject* kwargs) {
   if (given(bound[2]) || given(bound[3])) {
     const std::string value(given(bound[2]) ? dict_text : dict_type_text);
     if (is_regular_file(value)) {
-      builder.system_dict(value);
+      // Made absolute, so that a resource root holding the same relative name cannot shadow
+      // the file the caller named.
+      std::error_code ec;
+      const fs::path absolute = fs::canonical(value, ec);
+      builder.system_dict(ec ? value : absolute.string());
     } else if (is_type_name(value)) {
       auto path = find_dict_path(value);
       if (!path) return nullptr;
@@ -498,19 +504,6 @@ PyObject* d_close(DictionaryObject& self) {
   Py_RETURN_NONE;
 }
 
-const char* kind_name(ErrorKind kind) {
-  static const char* const kNames[] = {
-      "ErrWithContext", "Io", "ParseIntError", "FromUtf16", "RegexError", "BinaryParseError",
-      "InvalidUtf16InBinary", "JsonDecode", "InvalidCharacterCategory", "ConfigError", "InvalidHeader",
-      "InvalidDescription", "LexiconSetError", "PluginError", "EosBosDisconnect", "InvalidCharacterCategoryType",
-      "InvalidDataFormat", "WordInfo", "InvalidDictionaryGrammar", "ConnectionMatrixMissing", "InvalidPartOfSpeech",
-      "InvalidWordId", "InvalidRange", "NoOOVPluginProvided", "DictionaryCompatibility", "InputTooLong",
-      "DictionaryCompilationError", "MorphemeListBorrowed",
-  };
-  const auto index = static_cast<size_t>(kind);
-  return index < std::size(kNames) ? kNames[index] : "Unknown";
-}
-
 PyObject* dictionary_repr(DictionaryObject& self) {
   std::string text = "<VelkariDictionary(system=";
   if (auto system = self.config.resolved_system_dict()) {
@@ -527,7 +520,7 @@ PyObject* dictionary_repr(DictionaryObject& self) {
     }
     text += "]";
   } else {
-    text += std::string("<err:") + kind_name(users.error().kind()) + ">";
+    text += "<err:" + users.error().display() + ">";
   }
   text += ")>";
   return to_str(text);
