@@ -5,6 +5,7 @@
 #include "module_items.h"
 #include "morpheme.h"
 #include "pos_matcher.h"
+#include "pretokenizer.h"
 #include "py_call.h"
 #include "text_normalizer.h"
 #include "tokenizer.h"
@@ -22,6 +23,7 @@ constexpr AddToModule kModuleItems[] = {
     add_tokenizer,
     add_morpheme_classes,
     add_pos_matcher,
+    add_pre_tokenizer,
     add_build_functions,
 };
 

@@ -6,6 +6,7 @@
 namespace varezuzad::py {
 
 using output::Form;
+using output::projected_surface;
 using output::Projector;
 using output::ProjectorRef;
 

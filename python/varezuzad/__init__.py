@@ -55,15 +55,27 @@ def _package_dir(package: str) -> str | None:
     return list(spec.submodule_search_locations)[0]
 
 
+def _core_resource_dir() -> str | None:
+    """Directory of the installed "core" dictionary package's files (system.dic, char.def,
+    unk.def, rewrite.def), or None when the package is not installed."""
+    if _package_dir("velkaridict_core") is None:
+        return None
+    try:
+        module = importlib.import_module("velkaridict_core")
+        return str(module.get_resource_dir())
+    except (ImportError, AttributeError):
+        return None
+
+
 # Settings that Dictionary() merges under the caller's configuration. They fit the "core"
 # dictionary (IPAdic): its parts of speech and connection ids, and the files it ships beside
-# system.dic (char.def, unk.def, rewrite.def), named "resources/<file>" so that only the core
-# package directory below resolves them (this package's resources/ holds generic ones). A
-# caller's configuration replaces the resource roots with its own, and this last root stays.
+# system.dic, named bare ("char.def", "unk.def", "rewrite.def") like any configuration names them.
 _DEFAULT_SETTINGFILE = os.path.join(_HERE, "resources", "velkari.json")
-# The last resource root: the "core" dictionary package's directory when it is installed,
-# else this package's resources/ (the settings file's own directory is searched first).
-_DEFAULT_RESOURCEDIR = _package_dir("velkaridict_core") or os.path.join(_HERE, "resources")
+# The last resource directory of Dictionary(), after the caller's (a caller's configuration
+# replaces the settings file's own directory, which holds nothing else): where the "core"
+# dictionary keeps its files, so that the bare names find them whatever configuration is merged
+# over the defaults. Names that no directory holds resolve to the compiled-in resources.
+_DEFAULT_RESOURCEDIR = _core_resource_dir() or os.path.join(_HERE, "resources")
 
 
 def _find_dict_path(dict_type: str = "core") -> str:

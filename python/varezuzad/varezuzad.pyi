@@ -1,13 +1,17 @@
 """Type stubs of the native module varezuzad.varezuzad."""
 
 import pathlib
-from typing import Callable, ClassVar, Iterable, Iterator, List, Optional, Sequence, Set, Tuple, Union, final
+from typing import Any, Callable, ClassVar, Iterable, Iterator, List, Optional, Sequence, Set, Tuple, Union, final
+
+import tokenizers
+import tokenizers.pre_tokenizers
 
 from .config import Config
 from .errors import VelkariError
 
 _POS = Tuple[str, str, str, str, str, str]
 _FieldSet = Set[str]
+_PreTokenizerHandler = Callable[[int, tokenizers.NormalizedString, MorphemeList], List[tokenizers.NormalizedString]]
 
 @final
 class Dictionary:
@@ -39,6 +43,14 @@ class Dictionary:
     def entries(self) -> DictionaryEntryIterator: ...
     def pos_of(self, pos_id: int) -> Optional[_POS]: ...
     def pos_matcher(self, target: Union[Callable[[_POS], bool], Iterable[Tuple[Optional[str], ...]]]) -> PosMatcher: ...
+    def pre_tokenizer(
+        self,
+        mode: Union[SplitMode, str, None] = None,
+        fields: Optional[_FieldSet] = None,
+        handler: Optional[_PreTokenizerHandler] = None,
+        *,
+        projection: Optional[str] = None,
+    ) -> tokenizers.pre_tokenizers.PreTokenizer: ...
     def text_normalizer(self) -> TextNormalizer: ...
     def oov_morpheme(
         self,
@@ -49,6 +61,10 @@ class Dictionary:
         dictionary_form: Optional[str] = None,
     ) -> Morpheme: ...
     def close(self) -> None: ...
+    def __reduce__(self) -> Tuple[Any, ...]: ...
+    def __copy__(self) -> Dictionary: ...
+    @staticmethod
+    def _from_recipe(recipe: Tuple[Optional[str], Optional[str], Optional[str], Optional[str]]) -> Dictionary: ...
 
 @final
 class DictionaryEntryIterator:
@@ -89,6 +105,7 @@ class Tokenizer:
     def _analyze_lines(
         self, block: Union[bytes, bytearray, memoryview], output_format: str
     ) -> Tuple[bytes, int, Optional[VelkariError]]: ...
+    def __reduce__(self) -> Tuple[Any, ...]: ...
 
 @final
 class MorphemeList:

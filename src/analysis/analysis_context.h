@@ -25,7 +25,8 @@
 namespace varezuzad::analysis {
 
 // A dictionary an analysis can run against: its lexicon set, grammar, character categories
-// and the plugin lists it calls, each list iterable as const plugin references.
+// and the plugin lists it calls, each list iterable as const plugin references. A dictionary
+// may also say whether runs of white space are bridged (`connect_across_spaces()`).
 template <typename D>
 concept WorkingDictionary = requires(const D& d) {
   { d.lexicon_set() } -> std::convertible_to<const dic::LexiconSet&>;
@@ -43,6 +44,9 @@ struct AnalysisContext {
   std::vector<const plugin::InputTextPlugin*> input_text;
   std::vector<const plugin::OovProviderPlugin*> oov;
   std::vector<const plugin::PathRewritePlugin*> path_rewrite;
+  // Runs of white space (SPACE characters) are bridged in the lattice: the word after a run
+  // connects to the words before it, and the run stays a morpheme of its own.
+  bool connect_across_spaces = false;
   // Keeps the pointed-to dictionary alive (may be null when the caller guarantees it).
   std::shared_ptr<const void> owner;
 
@@ -64,6 +68,9 @@ struct AnalysisContext {
     for (const plugin::InputTextPlugin& p : dictionary.input_text_plugins()) c.input_text.push_back(&p);
     for (const plugin::OovProviderPlugin& p : dictionary.oov_provider_plugins()) c.oov.push_back(&p);
     for (const plugin::PathRewritePlugin& p : dictionary.path_rewrite_plugins()) c.path_rewrite.push_back(&p);
+    if constexpr (requires { dictionary.connect_across_spaces(); }) {
+      c.connect_across_spaces = dictionary.connect_across_spaces();
+    }
     return c;
   }
 };

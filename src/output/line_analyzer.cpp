@@ -30,7 +30,7 @@ Status LineAnalyzer::analyze_lines(analysis::StatefulTokenizer& tokenizer, std::
 }
 
 Status LineAnalyzer::analyze_line(analysis::StatefulTokenizer& tokenizer, std::string_view line, std::string& out) {
-  const uint32_t wanted = tokenizer.subset().bits | fields_ | Projector::fields_read(projector_.get());
+  const uint32_t wanted = tokenizer.subset().bits | fields_ | Projector::fields_read(Projector::projection_of(projector_));
   tokenizer.set_subset(dic::InfoSubset{wanted}.widened());
   const size_t written = out.size();
   writer_.begin_line(line, out);

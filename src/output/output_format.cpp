@@ -99,7 +99,7 @@ Status FormatWriter::add_piece(analysis::MorphemeList& list, size_t char_offset,
         VZ_RETURN_IF_ERROR(add_mecab(list, i, out));
         break;
       case OutputFormat::Wakati: {
-        VZ_ASSIGN_OR_RETURN(const std::string_view text, surface(list, i));
+        VZ_ASSIGN_OR_RETURN(const std::string_view text, projected_surface(projector_, list, i));
         if (is_white_space_only(text)) break;
         if (!first_in_line_) out += ' ';
         out += text;
@@ -128,23 +128,8 @@ void FormatWriter::end_line(std::string& out) {
   }
 }
 
-Result<std::string_view> FormatWriter::surface(analysis::MorphemeList& list, size_t i) const {
-  const Form form = projector_ == nullptr ? Form::Surface : projector_->form_for(list.pos_id(i));
-  switch (form) {
-    case Form::Surface:
-      return list.surface(i);
-    case Form::Normalized:
-      return list.normalized_form(i);
-    case Form::Reading:
-      return list.reading_form(i);
-    case Form::Dictionary:
-      return list.dictionary_form(i);
-  }
-  return list.surface(i);
-}
-
 Status FormatWriter::add_mecab(analysis::MorphemeList& list, size_t i, std::string& out) {
-  VZ_ASSIGN_OR_RETURN(const std::string_view text, surface(list, i));
+  VZ_ASSIGN_OR_RETURN(const std::string_view text, projected_surface(projector_, list, i));
   if (is_white_space_only(text)) return {};
   out += text;
   out += '\t';
@@ -154,7 +139,7 @@ Status FormatWriter::add_mecab(analysis::MorphemeList& list, size_t i, std::stri
 Status FormatWriter::add_json(analysis::MorphemeList& list, size_t i, size_t char_offset, std::string& out) {
   if (!first_in_line_) out += ", ";
   first_in_line_ = false;
-  VZ_ASSIGN_OR_RETURN(const std::string_view text, surface(list, i));
+  VZ_ASSIGN_OR_RETURN(const std::string_view text, projected_surface(projector_, list, i));
   out += "{\"surface\": ";
   append_json_string(out, text);
   out += ", \"begin\": ";

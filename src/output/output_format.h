@@ -61,7 +61,6 @@ class FormatWriter {
   void end_line(std::string& out);
 
  private:
-  Result<std::string_view> surface(analysis::MorphemeList& list, size_t i) const;
   Status add_mecab(analysis::MorphemeList& list, size_t i, std::string& out);
   Status add_json(analysis::MorphemeList& list, size_t i, size_t char_offset, std::string& out);
   // Appends the word's features (the text after the surface) in the format.

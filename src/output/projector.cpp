@@ -33,28 +33,19 @@ uint32_t Projector::field_of(Projection projection) {
   return 0;
 }
 
-uint32_t Projector::fields_read(const Projector* projector) {
-  if (projector == nullptr) return 0;
-  const auto field = [](Form form) -> uint32_t {
-    switch (form) {
-      case Form::Surface:
-        return 0;
-      case Form::Normalized:
-        return dic::InfoSubset::kNormalizedForm;
-      case Form::Reading:
-        return dic::InfoSubset::kReadingForm;
-      case Form::Dictionary:
-        return dic::InfoSubset::kDictionaryForm;
-    }
-    return 0;
-  };
-  const uint32_t forms = field(projector->member_form_) | field(projector->other_form_);
-  return projector->by_pos_ ? forms | dic::InfoSubset::kPosId : forms;
+bool Projector::reads_pos(Projection projection) {
+  return projection == Projection::DictionaryAndSurface || projection == Projection::NormalizedAndSurface ||
+         projection == Projection::NormalizedNouns;
+}
+
+uint32_t Projector::fields_read(Projection projection) {
+  return field_of(projection) | (reads_pos(projection) ? dic::InfoSubset::kPosId : 0);
 }
 
 Result<std::shared_ptr<const Projector>> Projector::build(Projection projection, const dic::Grammar& grammar) {
   if (projection == Projection::Surface) return std::shared_ptr<const Projector>{};
   std::shared_ptr<Projector> projector(new Projector());
+  projector->projection_ = projection;
   switch (projection) {
     case Projection::Normalized:
       projector->member_form_ = Form::Normalized;
@@ -81,6 +72,21 @@ Result<std::shared_ptr<const Projector>> Projector::build(Projection projection,
     if (member) projector->members_.insert(static_cast<uint16_t>(id));
   }
   return std::shared_ptr<const Projector>(std::move(projector));
+}
+
+Result<std::string_view> projected_surface(const Projector* projector, analysis::MorphemeList& list, size_t i) {
+  const Form form = projector == nullptr ? Form::Surface : projector->form_for(list.pos_id(i));
+  switch (form) {
+    case Form::Surface:
+      return list.surface(i);
+    case Form::Normalized:
+      return list.normalized_form(i);
+    case Form::Reading:
+      return list.reading_form(i);
+    case Form::Dictionary:
+      return list.dictionary_form(i);
+  }
+  return list.surface(i);
 }
 
 }  // namespace varezuzad::output

@@ -53,6 +53,8 @@ class AssembledDictionary {
   const plugin::PluginList<plugin::InputTextPlugin>& input_text_plugins() const { return plugins_.input_text; }
   const plugin::PluginList<plugin::OovProviderPlugin>& oov_provider_plugins() const { return plugins_.oov_provider; }
   const plugin::PluginList<plugin::PathRewritePlugin>& path_rewrite_plugins() const { return plugins_.path_rewrite; }
+  // The configuration's "connectAcrossSpaces", read by every analysis.
+  bool connect_across_spaces() const { return connect_across_spaces_; }
 
  private:
   friend Result<std::shared_ptr<const AssembledDictionary>> assemble(const config::Config& config,
@@ -64,6 +66,7 @@ class AssembledDictionary {
   Grammar grammar_;
   std::optional<LexiconSet> lexicon_set_;
   plugin::PluginLists plugins_;
+  bool connect_across_spaces_ = false;
 };
 
 // Assembles the dictionary of `config`. `analyze` computes the open costs of user dictionary
