@@ -7,6 +7,7 @@
 #include "pos_matcher.h"
 #include "text_normalizer.h"
 #include "tokenizer.h"
+#include "word_parts.h"
 
 namespace varezuzad::py {
 
@@ -29,6 +30,7 @@ constexpr AddToModule kModuleItems[] = {
     add_morpheme_classes,
     add_pos_matcher,
     add_build_functions,
+    add_word_parts,
 };
 
 int exec_module(PyObject* module) {

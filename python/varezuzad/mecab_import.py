@@ -505,7 +505,7 @@ def _csv_field(text: str) -> str:
 
 
 class LexiconWriter:
-    """Writes a `SourceLexicon` as our headered lexicon CSV.
+    """Writes a `SourceLexicon` as our headered lexicon CSV, one text line per row.
 
     References name entries by headword, the six POS texts and reading; the first entry
     matching all three is the one meant, which is the entry itself or an equal homograph.
@@ -527,9 +527,8 @@ class LexiconWriter:
     def references(self, rows: Sequence[int]) -> str:
         return "/".join(self.reference(r) for r in rows)
 
-    def write(self, out: TextIO, dictionary_forms: List[int],
-              splits: Optional[Mapping[int, Tuple[Sequence[int], Sequence[int]]]] = None) -> None:
-        """Writes every row; `splits` maps rows to their (A, B) split rows."""
+    def rows(self, dictionary_forms: List[int]) -> List[str]:
+        """The line of every row (without line end), with no splits."""
         lexicon = self.lexicon
         surfaces, readings = list(lexicon.surfaces), list(lexicon.readings)
         for i in lexicon.special_rows:
@@ -541,16 +540,21 @@ class LexiconWriter:
         normalized = [_csv_field(_escape_text(x).replace(",", "\\u002c")) if x else "" for x in lexicon.normalized_forms]
         references = {row: _quoted(self.reference(row)) for row in set(dictionary_forms) if row >= 0}
         forms = [references.get(row, "") for row in dictionary_forms]
-        # SPLIT_A, SPLIT_B and WORD_STRUCTURE.
-        tails = [",,"] * len(surfaces)
-        for row, (split_a, split_b) in (splits or {}).items():
-            tails[row] = f"{_csv_field(self.references(split_a))},{_csv_field(self.references(split_b))},"
         pos_texts = self.pos_texts
-        lines = [",".join(LEXICON_COLUMNS)]
-        lines += [f"{x},{params},{s},{pos_texts[p]},{r},{n},{d},{t}" for x, params, s, p, r, n, d, t in zip(
-            indexed, lexicon.params, surfaces, lexicon.pos_ids, readings, normalized, forms, tails)]
-        lines.append("")
-        out.write("\n".join(lines))
+        # The last three fields, SPLIT_A, SPLIT_B and WORD_STRUCTURE, are empty.
+        return [f"{x},{params},{s},{pos_texts[p]},{r},{n},{d},,," for x, params, s, p, r, n, d in zip(
+            indexed, lexicon.params, surfaces, lexicon.pos_ids, readings, normalized, forms)]
+
+    def add_splits(self, lines: List[str], splits: Mapping[int, Tuple[Sequence[int], Sequence[int]]]) -> None:
+        """Fills in the SPLIT_A and SPLIT_B fields of the rows in `splits` (row -> (A, B))."""
+        for row, (split_a, split_b) in splits.items():
+            a, b = _csv_field(self.references(split_a)), _csv_field(self.references(split_b))
+            lines[row] = f"{lines[row][:-2]}{a},{b},"
+
+
+def lexicon_text(lines: Sequence[str]) -> str:
+    """A lexicon file of the given row lines."""
+    return "\n".join([",".join(LEXICON_COLUMNS), *lines, ""])
 
 
 def _quoted(text: str) -> str:
@@ -749,16 +753,17 @@ def convert(src_dir: str, out_dir: str, encoding: Optional[str] = None, profile:
                         left_size, right_size, lexicon.pos_table, unk_def, stats)
         forms = choose_dictionary_forms(lexicon, profile, stats)
         writer = LexiconWriter(lexicon)
-        splits = None
+        lines = writer.rows(forms)
         if derive_splits:
             from .compound_splits import derive_splits as derive
 
-            splits = derive(lexicon, writer, forms, profile, matrix, char_def.getvalue(), unk_def.getvalue(),
+            splits = derive(lexicon, lines, forms, profile, matrix, char_def.getvalue(), unk_def.getvalue(),
                             out_dir, stats)
+            writer.add_splits(lines, splits)
 
         output("char.def").write(char_def.getvalue())
         output("unk.def").write(unk_def.getvalue())
-        writer.write(output("lexicon.csv"), forms, splits)
+        output("lexicon.csv").write(lexicon_text(lines))
         shutil.copyfile(matrix, outputs.enter_context(replaced_on_success(os.path.join(out_dir, "matrix.def"))))
     return stats
 

@@ -52,6 +52,8 @@ class SourceProfile:
     part_pos: Tuple[PosPrefix, ...]
     # Exceptions to both: entries with these POS are neither split nor parts of splits.
     split_excluded_pos: Tuple[PosPrefix, ...] = ()
+    # Exceptions to `compound_pos` only.
+    compound_excluded_pos: Tuple[PosPrefix, ...] = ()
     compound_min_length: int = 3
 
 
@@ -71,13 +73,15 @@ IPADIC = SourceProfile(
     pos_renames={("名詞", "数"): ("名詞", "数詞")},
     unk_pos_column=4,
     default_encoding="euc-jp",
-    derive_splits=False,
+    derive_splits=True,
     compound_pos=(("名詞",),),
     part_pos=(("名詞",), ("接頭詞", "名詞接続")),
     # Numerals, pronouns and dependent nouns (こと, もの) neither make nor take part in
     # compounds worth splitting.
     split_excluded_pos=(("名詞", "数詞"), ("名詞", "代名詞"), ("名詞", "非自立"), ("名詞", "接続詞的"),
                         ("名詞", "特殊"), ("名詞", "動詞非自立的"), ("名詞", "引用文字列")),
+    # Personal names are single names (佐々木, ジャコブ): their pieces are no words.
+    compound_excluded_pos=(("名詞", "固有名詞", "人名"),),
 )
 
 # UniDic (Debian package unidic-mecab, 3.1): 29 features after the ids and cost. POS1..POS4,
@@ -100,6 +104,7 @@ UNIDIC = SourceProfile(
     compound_pos=(("名詞",),),
     part_pos=(("名詞",), ("接頭辞",), ("接尾辞", "名詞的")),
     split_excluded_pos=(("名詞", "数詞"), ("名詞", "助動詞語幹")),
+    compound_excluded_pos=(("名詞", "固有名詞", "人名"),),
 )
 
 PROFILES: Dict[str, SourceProfile] = {p.name: p for p in (IPADIC, UNIDIC)}

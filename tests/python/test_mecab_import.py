@@ -285,7 +285,11 @@ def test_malformed_source_fails_with_file_and_line_and_keeps_old_outputs(tmp_pat
 ])
 def test_faulty_matrix_lines_are_reported_by_the_builder_at_their_source_line(tmp_path, matrix, message):
     src = write_source(tmp_path / "src", {"matrix.def": matrix})
-    convert(str(src), str(tmp_path / "out"))
+    # Deriving splits builds a scratch dictionary: the fault is met during the conversion.
+    with pytest.raises(MecabSourceError, match=f"{src / 'matrix.def'}{message}"):
+        convert(str(src), str(tmp_path / "out"))
+    assert not (tmp_path / "out" / "lexicon.csv").exists()
+    convert(str(src), str(tmp_path / "out"), derive_splits=False)
     with pytest.raises(varezuzad.VelkariError, match=message):
         varezuzad.build_system_dic(str(tmp_path / "out" / "matrix.def"), [str(tmp_path / "out" / "lexicon.csv")],
                                    str(tmp_path / "system.dic"))
