@@ -5,14 +5,8 @@
 #include <vector>
 
 namespace varezuzad::py {
-namespace {
-
-const char* type_name(PyObject* value) { return Py_TYPE(value)->tp_name; }
-
-}  // namespace
-
-bool bind_arguments(const Signature& signature, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames,
-                    std::span<PyObject*> out) {
+bool bind_arguments(const Signature& signature, CallArgs call, std::span<PyObject*> out) {
+  const auto [args, nargs, kwnames] = call;
   const size_t count = signature.names.size();
   const size_t positional_limit = std::min(count, signature.keyword_only_from);
   for (auto& slot : out) slot = nullptr;
@@ -76,14 +70,16 @@ bool bind_call_arguments(const Signature& signature, PyObject* args, PyObject* k
       ++index;
     }
   }
-  return bind_arguments(signature, values.data(), nargs, kwnames.get(), out);
+  return bind_arguments(signature, CallArgs{values.data(), nargs, kwnames.get()}, out);
+}
+
+bool wrong_argument_type(const char* name, const char* expected, PyObject* value) {
+  PyErr_Format(PyExc_TypeError, "argument '%s' must be %s, not %s", name, expected, Py_TYPE(value)->tp_name);
+  return false;
 }
 
 bool text_argument(PyObject* value, const char* name, std::string_view& out) {
-  if (!PyUnicode_Check(value)) {
-    PyErr_Format(PyExc_TypeError, "argument '%s' must be str, not %s", name, type_name(value));
-    return false;
-  }
+  if (!PyUnicode_Check(value)) return wrong_argument_type(name, "str", value);
   Py_ssize_t size = 0;
   const char* data = PyUnicode_AsUTF8AndSize(value, &size);
   if (data == nullptr) return false;  // lone surrogates: UnicodeEncodeError is raised
@@ -95,8 +91,7 @@ bool path_argument(PyObject* value, const char* name, std::string& out) {
   PyRef path = PyRef::steal(PyOS_FSPath(value));
   if (!path) {
     PyErr_Clear();
-    PyErr_Format(PyExc_TypeError, "argument '%s' must be str or a path-like object, not %s", name, type_name(value));
-    return false;
+    return wrong_argument_type(name, "str or a path-like object", value);
   }
   if (PyBytes_Check(path.get())) {
     out.assign(PyBytes_AS_STRING(path.get()), static_cast<size_t>(PyBytes_GET_SIZE(path.get())));
@@ -109,10 +104,7 @@ bool path_argument(PyObject* value, const char* name, std::string& out) {
 }
 
 bool int_argument(PyObject* value, const char* name, int64_t min, int64_t max, int64_t& out) {
-  if (!PyLong_Check(value)) {
-    PyErr_Format(PyExc_TypeError, "argument '%s' must be int, not %s", name, type_name(value));
-    return false;
-  }
+  if (!PyLong_Check(value)) return wrong_argument_type(name, "int", value);
   int overflow = 0;
   long long number = PyLong_AsLongLongAndOverflow(value, &overflow);
   if (number == -1 && PyErr_Occurred()) return false;
@@ -126,10 +118,7 @@ bool int_argument(PyObject* value, const char* name, int64_t min, int64_t max, i
 }
 
 bool bool_argument(PyObject* value, const char* name, bool& out) {
-  if (!PyBool_Check(value)) {
-    PyErr_Format(PyExc_TypeError, "argument '%s' must be bool, not %s", name, type_name(value));
-    return false;
-  }
+  if (!PyBool_Check(value)) return wrong_argument_type(name, "bool", value);
   out = value == Py_True;
   return true;
 }

@@ -16,7 +16,9 @@
 #include "dic/loaded_dictionary.h"
 #include "dic/build/output_file.h"
 #include "module_items.h"
+#include "py_call.h"
 #include "py_errors.h"
+#include "py_text.h"
 
 namespace varezuzad::py {
 namespace {
@@ -30,22 +32,6 @@ struct Source {
   PyRef owner;
   bool is_bytes = false;
 };
-
-// str(value), or nullopt with the exception set.
-std::optional<std::string> str_of(PyObject* value) {
-  PyRef text = PyRef::steal(PyObject_Str(value));
-  if (!text) return std::nullopt;
-  Py_ssize_t size = 0;
-  const char* data = PyUnicode_AsUTF8AndSize(text.get(), &size);
-  if (data == nullptr) {
-    // Lone surrogates: show them escaped rather than failing the error report itself.
-    PyErr_Clear();
-    PyRef escaped = PyRef::steal(PyUnicode_AsEncodedString(text.get(), "utf-8", "backslashreplace"));
-    if (!escaped) return std::nullopt;
-    return std::string(PyBytes_AS_STRING(escaped.get()), static_cast<size_t>(PyBytes_GET_SIZE(escaped.get())));
-  }
-  return std::string(data, static_cast<size_t>(size));
-}
 
 // A str path in the file-system encoding (undecodable names round-trip).
 bool path_text(PyObject* text, std::string& out) {
@@ -85,26 +71,15 @@ bool convert_source(PyObject* value, Source& out) {
         std::string_view(PyBytes_AS_STRING(value), static_cast<size_t>(PyBytes_GET_SIZE(value))));
     return true;
   }
-  auto value_text = str_of(value);
-  if (!value_text) return false;
-  auto type_text = str_of(reinterpret_cast<PyObject*>(Py_TYPE(value)));
-  if (!type_text) return false;
-  raise_message("data source should be only Path, bytes or str, was " + *value_text + ": " + *type_text);
+  raise_message("data source should be only Path, bytes or str, was " + value_and_type(value));
   return false;
 }
 
 // Raises VelkariError(str(value) + ": " + the error's text).
-PyObject* raise_for(PyObject* value, const Error& error) {
-  auto text = str_of(value);
-  if (!text) return nullptr;
-  return raise_error(*text, error);
-}
+PyObject* raise_for(PyObject* value, const Error& error) { return raise_error(str_text(value), error); }
 
 bool check_lex_and_description(PyObject* lex, PyObject* description, std::string_view& description_text) {
-  if (!PyList_Check(lex)) {
-    PyErr_Format(PyExc_TypeError, "argument 'lex' must be list, not %s", Py_TYPE(lex)->tp_name);
-    return false;
-  }
+  if (!PyList_Check(lex)) return wrong_argument_type("lex", "list", lex);
   if (given(description) && !text_argument(description, "description", description_text)) return false;
   return true;
 }
@@ -164,9 +139,9 @@ constexpr Signature kSystemSignature{"build_system_dic", kSystemNames, 3};
 constexpr const char* kUserNames[] = {"system", "lex", "output", "description"};
 constexpr Signature kUserSignature{"build_user_dic", kUserNames, 3};
 
-PyObject* build_system_dic(PyObject*, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
+PyObject* build_system_dic(CallArgs call) {
   PyObject* bound[4];
-  if (!bind_arguments(kSystemSignature, args, nargs, kwnames, bound)) return nullptr;
+  if (!bind_arguments(kSystemSignature, call, bound)) return nullptr;
   PyObject* matrix = bound[0];
   PyObject* lex = bound[1];
   std::string_view description;
@@ -223,9 +198,9 @@ Result<build::SystemDictionary> load_system(const std::string& path) {
   return system;
 }
 
-PyObject* build_user_dic(PyObject*, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
+PyObject* build_user_dic(CallArgs call) {
   PyObject* bound[4];
-  if (!bind_arguments(kUserSignature, args, nargs, kwnames, bound)) return nullptr;
+  if (!bind_arguments(kUserSignature, call, bound)) return nullptr;
   PyObject* lex = bound[1];
   std::string_view description;
   if (!check_lex_and_description(lex, bound[3], description)) return nullptr;
@@ -243,41 +218,41 @@ PyObject* build_user_dic(PyObject*, PyObject* const* args, Py_ssize_t nargs, PyO
 }
 
 PyMethodDef build_methods[] = {
-    {"build_system_dic", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(build_system_dic)),
-     METH_FASTCALL | METH_KEYWORDS,
-     "build_system_dic(matrix, lex, output, description=None) -> list[tuple[str, int, float]]\n"
-     "--\n"
-     "\n"
-     "Build system dictionary from matrix and lexicons.\n"
-     "\n"
-     ":param matrix: Path to the matrix file.\n"
-     ":param lex: List of paths to lexicon files.\n"
-     ":param output: Path to output built dictionary.\n"
-     ":param description: A description text to embed in the dictionary.\n"
-     ":return: A build report, list of (part, size, time).\n"
-     "\n"
-     ":type matrix: pathlib.Path | str | bytes\n"
-     ":type lex: list[pathlib.Path | str | bytes]\n"
-     ":type output: pathlib.Path | str\n"
-     ":type description: str\n"},
-    {"build_user_dic", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(build_user_dic)),
-     METH_FASTCALL | METH_KEYWORDS,
-     "build_user_dic(system, lex, output, description=None) -> list[tuple[str, int, float]]\n"
-     "--\n"
-     "\n"
-     "Build user dictionary from lexicons based on the given system dictionary.\n"
-     "\n"
-     ":param system: Path to the system dictionary.\n"
-     ":param lex: List of paths to lexicon files.\n"
-     ":param output: Path to output built dictionary.\n"
-     ":param description: A description text to embed in the dictionary.\n"
-     ":return: A build report, list of (part, size, time).\n"
-     "\n"
-     ":type system: pathlib.Path | str\n"
-     ":type lex: list[pathlib.Path | str | bytes]\n"
-     ":type output: pathlib.Path | str\n"
-     ":type description: str\n"},
-    {nullptr, nullptr, 0, nullptr},
+    method<build_system_dic>(
+        "build_system_dic",
+        "build_system_dic(matrix, lex, output, description=None) -> list[tuple[str, int, float]]\n"
+        "--\n"
+        "\n"
+        "Build system dictionary from matrix and lexicons.\n"
+        "\n"
+        ":param matrix: Path to the matrix file.\n"
+        ":param lex: List of paths to lexicon files.\n"
+        ":param output: Path to output built dictionary.\n"
+        ":param description: A description text to embed in the dictionary.\n"
+        ":return: A build report, list of (part, size, time).\n"
+        "\n"
+        ":type matrix: pathlib.Path | str | bytes\n"
+        ":type lex: list[pathlib.Path | str | bytes]\n"
+        ":type output: pathlib.Path | str\n"
+        ":type description: str\n"),
+    method<build_user_dic>(
+        "build_user_dic",
+        "build_user_dic(system, lex, output, description=None) -> list[tuple[str, int, float]]\n"
+        "--\n"
+        "\n"
+        "Build user dictionary from lexicons based on the given system dictionary.\n"
+        "\n"
+        ":param system: Path to the system dictionary.\n"
+        ":param lex: List of paths to lexicon files.\n"
+        ":param output: Path to output built dictionary.\n"
+        ":param description: A description text to embed in the dictionary.\n"
+        ":return: A build report, list of (part, size, time).\n"
+        "\n"
+        ":type system: pathlib.Path | str\n"
+        ":type lex: list[pathlib.Path | str | bytes]\n"
+        ":type output: pathlib.Path | str\n"
+        ":type description: str\n"),
+    kEndOfMethods,
 };
 
 }  // namespace

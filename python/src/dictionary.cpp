@@ -1,7 +1,6 @@
 // Dictionary and DictionaryEntryIterator: opening the configured dictionaries and handing out
 // tokenizers, lookups, entries and text normalizers that share the loaded dictionary.
 #include <filesystem>
-#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -14,7 +13,9 @@
 #include "module_items.h"
 #include "morpheme.h"
 #include "pos_matcher.h"
+#include "py_call.h"
 #include "py_errors.h"
+#include "py_text.h"
 #include "text_normalizer.h"
 #include "tokenizer.h"
 #include "use_state.h"
@@ -24,6 +25,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using dic::InfoSubset;
+using dic::WordId;
 
 constexpr const char* kClassDoc =
     "Dictionary(config_path=None, resource_dir=None, dict=None, dict_type=None, *, config=None) -> Dictionary\n"
@@ -49,28 +51,16 @@ constexpr const char* kClassDoc =
     ":type config: Config | str | None";
 
 constexpr const char* kConstructContext = "Error while constructing dictionary";
-constexpr const char* kOutTwice = "out was used twice at the same time";
 constexpr const char* kClosed = "Dictionary is already closed";
 
+// The value of a Dictionary object.
 struct DictionaryObject {
-  PyObject_HEAD
-  UseState state;
   Handle handle;  // null after close()
   config::Config config;
+  UseState state;
 };
 
-PyTypeObject* dictionary_type = nullptr;
-PyTypeObject* entry_iterator_type = nullptr;
-
-std::string str_text(PyObject* value) {
-  PyRef text = PyRef::steal(PyObject_Str(value));
-  const char* data = text ? PyUnicode_AsUTF8(text.get()) : nullptr;
-  if (data == nullptr) {
-    PyErr_Clear();
-    return "<unprintable>";
-  }
-  return data;
-}
+using DictionaryType = PyType<DictionaryObject>;
 
 bool is_type_name(std::string_view value) { return value == "core" || value == "full" || value == "small"; }
 
@@ -128,7 +118,7 @@ std::optional<config::ConfigBuilder> read_config_file(const std::string& path) {
 
 std::optional<config::ConfigBuilder> wrong_config(PyObject* value) {
   raise_message("config should be varezuzad.Config or str which represents a file path or json obj, was " +
-                str_text(value) + ": " + str_text(reinterpret_cast<PyObject*>(Py_TYPE(value))));
+                value_and_type(value));
   return std::nullopt;
 }
 
@@ -179,15 +169,6 @@ std::optional<std::string> packaged_dictionary(std::string_view name) {
   return path;
 }
 
-Result<Handle> make_handle(std::shared_ptr<const dic::AssembledDictionary> assembled, config::Projection projection) {
-  auto handle = std::make_shared<DictionaryHandle>();
-  handle->context = analysis::AnalysisContext::of(assembled);
-  handle->dictionary = std::move(assembled);
-  handle->projection = projection;
-  VZ_ASSIGN_OR_RETURN(handle->default_projector, Projector::build(projection, handle->dictionary->grammar()));
-  return Handle(std::move(handle));
-}
-
 // The POS table as a tuple of tuples of six str.
 PyRef pos_tuples(const dic::Grammar& grammar) {
   const auto& table = grammar.pos_list();
@@ -206,7 +187,19 @@ PyRef pos_tuples(const dic::Grammar& grammar) {
   return tuples;
 }
 
-PyObject* dictionary_new(PyTypeObject* type, PyObject* args, PyObject* kwargs) {
+// The shared handle of an assembled dictionary, complete before anyone shares it.
+Result<Handle> make_handle(std::shared_ptr<const dic::AssembledDictionary> assembled, config::Projection projection,
+                           PyRef pos_tuples) {
+  auto handle = std::make_shared<DictionaryHandle>();
+  handle->context = analysis::AnalysisContext::of(assembled);
+  handle->dictionary = std::move(assembled);
+  handle->pos_tuples = std::move(pos_tuples);
+  handle->projection = projection;
+  VZ_ASSIGN_OR_RETURN(handle->default_projector, Projector::build(projection, handle->dictionary->grammar()));
+  return Handle(std::move(handle));
+}
+
+PyObject* dictionary_new(PyTypeObject*, PyObject* args, PyObject* kwargs) {
   static const char* const kNames[] = {"config_path", "resource_dir", "dict", "dict_type", "config"};
   static const Signature kSignature{"Dictionary", kNames, 0, 4};
   PyObject* bound[5];
@@ -273,57 +266,39 @@ PyObject* dictionary_new(PyTypeObject* type, PyObject* args, PyObject* kwargs) {
 
   auto assembled = dic::assemble(config, analysis::analyze_headword);
   if (!assembled) return raise_error(kConstructContext, assembled.error());
-  auto handle = make_handle(std::move(*assembled), config.projection());
-  if (!handle) return raise_error(kConstructContext, handle.error());
-  PyRef tuples = pos_tuples((*handle)->dictionary->grammar());
+  PyRef tuples = pos_tuples((*assembled)->grammar());
   if (!tuples) return nullptr;
-  const_cast<DictionaryHandle&>(**handle).pos_tuples = std::move(tuples);
-
-  auto* self = reinterpret_cast<DictionaryObject*>(type->tp_alloc(type, 0));
-  if (self == nullptr) return nullptr;
-  new (&self->state) UseState();
-  new (&self->handle) Handle(std::move(*handle));
-  new (&self->config) config::Config(std::move(config));
-  return reinterpret_cast<PyObject*>(self);
-}
-
-void dictionary_dealloc(PyObject* object) {
-  auto* self = reinterpret_cast<DictionaryObject*>(object);
-  PyTypeObject* type = Py_TYPE(object);
-  self->config.~Config();
-  self->handle.~Handle();
-  self->state.~UseState();
-  type->tp_free(object);
-  Py_DECREF(type);
+  auto handle = make_handle(std::move(*assembled), config.projection(), std::move(tuples));
+  if (!handle) return raise_error(kConstructContext, handle.error());
+  return DictionaryType::make(std::move(*handle), std::move(config));
 }
 
 // Shared use of self and the open handle; false with an exception set.
 class Open {
  public:
-  explicit Open(PyObject* object) : self_(reinterpret_cast<DictionaryObject*>(object)), use_(self_->state) {
+  explicit Open(DictionaryObject& self) : self_(self), use_(self.state) {
     if (!use_) {
       raise_runtime(kAlreadyMutablyBorrowed);
-    } else if (!self_->handle) {
+    } else if (!self_.handle) {
       raise_internal(kClosed);
     } else {
       ok_ = true;
     }
   }
   bool ok() const { return ok_; }
-  const Handle& handle() const { return self_->handle; }
+  const Handle& handle() const { return self_.handle; }
 
  private:
-  DictionaryObject* self_;
+  DictionaryObject& self_;
   SharedUse use_;
   bool ok_ = false;
 };
 
-PyObject* make_tokenizer(PyObject* object, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames,
-                         const char* name) {
+PyObject* make_tokenizer(DictionaryObject& self, CallArgs call, const char* name) {
   static const char* const kNames[] = {"mode", "fields", "projection"};
   const Signature signature{name, kNames, 0, 2};
   PyObject* bound[3];
-  if (!bind_arguments(signature, args, nargs, kwnames, bound)) return nullptr;
+  if (!bind_arguments(signature, call, bound)) return nullptr;
   analysis::SplitMode mode = analysis::SplitMode::C;
   if (given(bound[0]) && !convert_mode(bound[0], mode)) return nullptr;
   uint32_t subset = 0;
@@ -331,7 +306,7 @@ PyObject* make_tokenizer(PyObject* object, PyObject* const* args, Py_ssize_t nar
   std::string_view projection_text;
   if (given(bound[2]) && !text_argument(bound[2], "projection", projection_text)) return nullptr;
 
-  Open open(object);
+  Open open(self);
   if (!open.ok()) return nullptr;
   const Handle& handle = open.handle();
   ProjectorRef projector = handle->default_projector;
@@ -348,89 +323,63 @@ PyObject* make_tokenizer(PyObject* object, PyObject* const* args, Py_ssize_t nar
   return new_tokenizer(handle, mode, subset, std::move(projector));
 }
 
-PyObject* d_tokenizer(PyObject* object, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
-  return make_tokenizer(object, args, nargs, kwnames, "tokenizer");
-}
+PyObject* d_tokenizer(DictionaryObject& self, CallArgs call) { return make_tokenizer(self, call, "tokenizer"); }
 
-PyObject* d_create(PyObject* object, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
+PyObject* d_create(DictionaryObject& self, CallArgs call) {
   if (!warn_deprecated("Dictionary.create() is deprecated, use Dictionary.tokenizer() instead")) return nullptr;
-  return make_tokenizer(object, args, nargs, kwnames, "create");
+  return make_tokenizer(self, call, "create");
 }
 
-// The target of a lookup: `out` under exclusive use, or a new list. Null with an exception set.
-struct LookupTarget {
-  PyRef list;
-  std::optional<ExclusiveUse> use;
-  MorphemeListObject* get() const { return reinterpret_cast<MorphemeListObject*>(list.get()); }
-};
-
-bool lookup_target(PyObject* out_value, const Handle& handle, LookupTarget& target) {
-  MorphemeListObject* out = nullptr;
-  if (!out_argument(out_value, out)) return false;
-  if (out == nullptr) {
-    target.list = PyRef::steal(reinterpret_cast<PyObject*>(new_morpheme_list(handle, handle->default_projector)));
-    if (!target.list) return false;
-  } else {
-    target.list = PyRef::borrow(reinterpret_cast<PyObject*>(out));
-  }
-  target.use.emplace(target.get()->state);
-  if (!*target.use) {
-    raise_message(kOutTwice);
-    return false;
-  }
-  return true;
-}
-
-PyObject* d_lookup(PyObject* object, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
+PyObject* d_lookup(DictionaryObject& self, CallArgs call) {
   static const char* const kNames[] = {"surface", "out"};
   static const Signature kSignature{"lookup", kNames, 1};
   PyObject* bound[2];
-  if (!bind_arguments(kSignature, args, nargs, kwnames, bound)) return nullptr;
+  if (!bind_arguments(kSignature, call, bound)) return nullptr;
   std::string_view surface;
   if (!text_argument(bound[0], "surface", surface)) return nullptr;
-  Open open(object);
+  Open open(self);
   if (!open.ok()) return nullptr;
   const Handle& handle = open.handle();
-  LookupTarget target;
-  if (!lookup_target(bound[1], handle, target)) return nullptr;
-  analysis::MorphemeList& core = target.get()->rebind_analysed(handle, handle->default_projector);
+  PyObject* out = nullptr;
+  if (!out_argument(bound[1], out)) return nullptr;
+  ResultList target;
+  if (!target.take(out, handle, handle->default_projector)) return nullptr;
+  analysis::MorphemeList& core = target->rebind_analysed(handle, handle->default_projector);
   if (auto found = core.lookup_into(surface, InfoSubset{InfoSubset::kAll}); !found) {
     core.mutable_path().clear();
     return raise_error(surface, found.error());
   }
-  target.use.reset();
-  return target.list.release();
+  return target.release();
 }
 
-// Runs the dictionary's input-text plugins over `text`.
-Result<std::string> normalize_text(const Handle& handle, input_text::InputBuffer& buffer, std::string_view text) {
-  buffer.reset();
-  buffer.push_str(text);
-  VZ_RETURN_IF_ERROR(buffer.start_build());
-  for (const plugin::InputTextPlugin* p : handle->context.input_text) VZ_RETURN_IF_ERROR(p->rewrite(buffer));
+// `text` as the input-text plugins rewrite it.
+Result<std::string> normalize_text(const InputTextChain& chain, input_text::InputBuffer& buffer,
+                                   std::string_view text) {
+  VZ_RETURN_IF_ERROR(chain.rewrite(buffer, text));
   return std::string(buffer.current());
 }
 
-PyObject* d_lookup_all_entries(PyObject* object, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
+PyObject* d_lookup_all_entries(DictionaryObject& self, CallArgs call) {
   static const char* const kNames[] = {"surface", "out"};
   static const Signature kSignature{"lookup_all_entries", kNames, 1};
   PyObject* bound[2];
-  if (!bind_arguments(kSignature, args, nargs, kwnames, bound)) return nullptr;
+  if (!bind_arguments(kSignature, call, bound)) return nullptr;
   std::string_view surface;
   if (!text_argument(bound[0], "surface", surface)) return nullptr;
-  MorphemeListObject* out = nullptr;
+  PyObject* out = nullptr;
   if (!out_argument(bound[1], out)) return nullptr;
-  Open open(object);
+  Open open(self);
   if (!open.ok()) return nullptr;
   const Handle& handle = open.handle();
 
+  const InputTextChain chain = input_text_chain(handle);
   input_text::InputBuffer buffer;
-  auto wanted = normalize_text(handle, buffer, surface);
+  auto wanted = normalize_text(chain, buffer, surface);
   if (!wanted) return raise_error(surface, wanted.error());
   std::vector<StandaloneMorpheme> kept;
   const dic::LexiconSet& set = handle->lexicon();
   dic::LexiconSet::EntryIterator walk = set.iterate_entries();
-  dic::WordId word_id(0);
+  WordId word_id;
   while (true) {
     auto more = walk.next(word_id);
     if (!more) return raise_error(surface, more.error());
@@ -440,118 +389,87 @@ PyObject* d_lookup_all_entries(PyObject* object, PyObject* const* args, Py_ssize
     dic::StringsCache strings;
     auto headword = strings.headword(set, word_id, *entry);
     if (!headword) return raise_error(surface, headword.error());
-    auto normalized = normalize_text(handle, buffer, *headword);
+    auto normalized = normalize_text(chain, buffer, *headword);
     if (!normalized) return raise_error(surface, normalized.error());
     if (*normalized != *wanted) continue;
-    auto morpheme = read_standalone(handle, word_id.raw(), InfoSubset{InfoSubset::kAll});
+    auto morpheme = read_standalone(handle, word_id, InfoSubset{InfoSubset::kAll});
     if (!morpheme) return raise_error(surface, morpheme.error());
     kept.push_back(std::move(*morpheme));
   }
 
-  LookupTarget target;
-  if (!lookup_target(bound[1], handle, target)) return nullptr;
-  target.get()->rebind_standalone(handle, handle->default_projector, std::move(kept));
-  target.use.reset();
-  return target.list.release();
+  ResultList target;
+  if (!target.take(out, handle, handle->default_projector)) return nullptr;
+  target->rebind_standalone(handle, handle->default_projector, std::move(kept));
+  return target.release();
 }
 
 // ---- DictionaryEntryIterator ----------------------------------------------------------------
 
+// The value of a DictionaryEntryIterator object.
 struct EntryIteratorObject {
-  PyObject_HEAD
-  UseState state;
   Handle handle;
-  dic::LexiconSet::EntryIterator walk;
+  dic::LexiconSet::EntryIterator walk;  // over the lexicon of `handle`
+  UseState state;
 };
 
-PyObject* d_entries(PyObject* object, PyObject*) {
-  Open open(object);
+using EntryIteratorType = PyType<EntryIteratorObject>;
+
+PyObject* d_entries(DictionaryObject& self) {
+  Open open(self);
   if (!open.ok()) return nullptr;
-  auto* self = reinterpret_cast<EntryIteratorObject*>(entry_iterator_type->tp_alloc(entry_iterator_type, 0));
-  if (self == nullptr) return nullptr;
-  new (&self->state) UseState();
-  new (&self->handle) Handle(open.handle());
-  new (&self->walk) dic::LexiconSet::EntryIterator(self->handle->lexicon().iterate_entries());
-  return reinterpret_cast<PyObject*>(self);
+  const Handle& handle = open.handle();
+  return EntryIteratorType::make(handle, handle->lexicon().iterate_entries());
 }
 
-void entry_iterator_dealloc(PyObject* object) {
-  auto* self = reinterpret_cast<EntryIteratorObject*>(object);
-  PyTypeObject* type = Py_TYPE(object);
-  self->walk.~EntryIterator();
-  self->handle.~Handle();
-  self->state.~UseState();
-  type->tp_free(object);
-  Py_DECREF(type);
-}
-
-PyObject* entry_iterator_self(PyObject* object) { return Py_NewRef(object); }
-
-PyObject* entry_iterator_next(PyObject* object) {
-  auto* self = reinterpret_cast<EntryIteratorObject*>(object);
-  ExclusiveUse use(self->state);
+PyObject* entry_iterator_next(EntryIteratorObject& self) {
+  ExclusiveUse use(self.state);
   if (!use) return raise_runtime(kAlreadyBorrowed);
-  dic::WordId word_id(0);
-  auto more = self->walk.next(word_id);
+  WordId word_id;
+  auto more = self.walk.next(word_id);
   if (!more) return raise_error("failed to scan dictionary entries", more.error());
   if (!*more) return nullptr;  // StopIteration
-  auto morpheme = read_standalone(self->handle, word_id.raw(), InfoSubset{InfoSubset::kAll});
+  auto morpheme = read_standalone(self.handle, word_id, InfoSubset{InfoSubset::kAll});
   if (!morpheme) return raise_error("failed to load dictionary entry", morpheme.error());
-  return new_standalone_morpheme(std::move(*morpheme), self->handle->default_projector);
+  return new_standalone_morpheme(std::move(*morpheme), self.handle->default_projector);
 }
-
-PyType_Slot entry_iterator_slots[] = {
-    {Py_tp_dealloc, reinterpret_cast<void*>(entry_iterator_dealloc)},
-    {Py_tp_iter, reinterpret_cast<void*>(entry_iterator_self)},
-    {Py_tp_iternext, reinterpret_cast<void*>(entry_iterator_next)},
-    {0, nullptr},
-};
-
-PyType_Spec entry_iterator_spec = {
-    "varezuzad.DictionaryEntryIterator", sizeof(EntryIteratorObject), 0,
-    Py_TPFLAGS_DEFAULT | Py_TPFLAGS_DISALLOW_INSTANTIATION, entry_iterator_slots,
-};
 
 // ---- remaining methods ------------------------------------------------------------------------
 
-PyObject* d_pos_of(PyObject* object, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
+PyObject* d_pos_of(DictionaryObject& self, CallArgs call) {
   static const char* const kNames[] = {"pos_id"};
   static const Signature kSignature{"pos_of", kNames, 1};
   PyObject* bound[1];
-  if (!bind_arguments(kSignature, args, nargs, kwnames, bound)) return nullptr;
+  if (!bind_arguments(kSignature, call, bound)) return nullptr;
   int64_t pos_id = 0;
   if (!int_argument(bound[0], "pos_id", 0, PY_SSIZE_T_MAX, pos_id)) return nullptr;
-  Open open(object);
+  Open open(self);
   if (!open.ok()) return nullptr;
   const Handle& handle = open.handle();
   if (static_cast<uint64_t>(pos_id) >= handle->pos_count()) Py_RETURN_NONE;
   return Py_NewRef(handle->pos_tuple(static_cast<uint16_t>(pos_id)));
 }
 
-PyObject* d_pos_matcher(PyObject* object, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
+PyObject* d_pos_matcher(DictionaryObject& self, CallArgs call) {
   static const char* const kNames[] = {"target"};
   static const Signature kSignature{"pos_matcher", kNames, 1};
   PyObject* bound[1];
-  if (!bind_arguments(kSignature, args, nargs, kwnames, bound)) return nullptr;
-  Open open(object);
+  if (!bind_arguments(kSignature, call, bound)) return nullptr;
+  Open open(self);
   if (!open.ok()) return nullptr;
   return new_pos_matcher(open.handle(), bound[0]);
 }
 
-PyObject* d_text_normalizer(PyObject* object, PyObject*) {
-  Open open(object);
+PyObject* d_text_normalizer(DictionaryObject& self) {
+  Open open(self);
   if (!open.ok()) return nullptr;
-  InputTextChain chain;
-  chain.owner = open.handle();
-  chain.plugins = open.handle()->context.input_text;
-  return new_text_normalizer(std::move(chain));
+  return new_text_normalizer(input_text_chain(open.handle()));
 }
 
-PyObject* d_oov_morpheme(PyObject* object, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
+PyObject* d_oov_morpheme(DictionaryObject& self, CallArgs call) {
   static const char* const kNames[] = {"pos_id", "surface", "reading", "normalized_form", "dictionary_form"};
   static const Signature kSignature{"oov_morpheme", kNames, 2};
   PyObject* bound[5];
-  if (!bind_arguments(kSignature, args, nargs, kwnames, bound)) return nullptr;
+  if (!bind_arguments(kSignature, call, bound)) return nullptr;
   int64_t pos_id = 0;
   if (!int_argument(bound[0], "pos_id", 0, 65535, pos_id)) return nullptr;
   std::string_view texts[4];
@@ -562,7 +480,7 @@ PyObject* d_oov_morpheme(PyObject* object, PyObject* const* args, Py_ssize_t nar
       texts[i] = texts[0];
     }
   }
-  Open open(object);
+  Open open(self);
   if (!open.ok()) return nullptr;
   const Handle& handle = open.handle();
   if (static_cast<uint64_t>(pos_id) >= handle->pos_count()) {
@@ -573,11 +491,10 @@ PyObject* d_oov_morpheme(PyObject* object, PyObject* const* args, Py_ssize_t nar
                                  handle->default_projector);
 }
 
-PyObject* d_close(PyObject* object, PyObject*) {
-  auto* self = reinterpret_cast<DictionaryObject*>(object);
-  ExclusiveUse use(self->state);
+PyObject* d_close(DictionaryObject& self) {
+  ExclusiveUse use(self.state);
   if (!use) return raise_runtime(kAlreadyBorrowed);
-  self->handle.reset();
+  self.handle.reset();
   Py_RETURN_NONE;
 }
 
@@ -594,16 +511,15 @@ const char* kind_name(ErrorKind kind) {
   return index < std::size(kNames) ? kNames[index] : "Unknown";
 }
 
-PyObject* dictionary_repr(PyObject* object) {
-  auto* self = reinterpret_cast<DictionaryObject*>(object);
+PyObject* dictionary_repr(DictionaryObject& self) {
   std::string text = "<VelkariDictionary(system=";
-  if (auto system = self->config.resolved_system_dict()) {
+  if (auto system = self.config.resolved_system_dict()) {
     text += system->string();
   } else {
     text += "<err:" + system.error().display() + ">";
   }
   text += ", user=";
-  if (auto users = self->config.resolved_user_dicts()) {
+  if (auto users = self.config.resolved_user_dicts()) {
     text += "[";
     for (size_t i = 0; i < users->size(); ++i) {
       if (i != 0) text += ", ";
@@ -617,98 +533,82 @@ PyObject* dictionary_repr(PyObject* object) {
   return to_str(text);
 }
 
-#define VZ_FAST(function) reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(function))
-
 PyMethodDef dictionary_methods[] = {
-    {"tokenizer", VZ_FAST(d_tokenizer), METH_FASTCALL | METH_KEYWORDS,
-     "tokenizer(self, /, mode=SplitMode.C, fields=None, *, projection=None) -> Tokenizer\n--\n\n"
-     "Creates a Tokenizer over this dictionary.\n\n"
-     ":param mode: split mode (SplitMode or \"A\", \"B\", \"C\"); C by default.\n"
-     ":param fields: the set of word-information fields to load (all when None), e.g.\n"
-     "    {\"pos\", \"surface\", \"normalized_form\"}; fewer fields make analysis faster.\n"
-     ":param projection: a projection name overriding the configured one for this tokenizer."},
-    {"create", VZ_FAST(d_create), METH_FASTCALL | METH_KEYWORDS,
-     "create(self, /, mode=SplitMode.C, fields=None, *, projection=None) -> Tokenizer\n--\n\n"
-     "Deprecated alias of Dictionary.tokenizer()."},
-    {"lookup", VZ_FAST(d_lookup), METH_FASTCALL | METH_KEYWORDS,
-     "lookup(self, /, surface, out=None) -> MorphemeList\n--\n\n"
-     "The dictionary words indexed under the normalized surface, from every loaded dictionary.\n\n"
-     ":param surface: text to look up; it is normalized by the input-text plugins first.\n"
-     ":param out: a MorphemeList to fill instead of creating a new one."},
-    {"lookup_all_entries", VZ_FAST(d_lookup_all_entries), METH_FASTCALL | METH_KEYWORDS,
-     "lookup_all_entries(self, /, surface, out=None) -> MorphemeList\n--\n\n"
-     "The same question as lookup(), answered by scanning every entry of every dictionary.\n\n"
-     ":param surface: text to look up.\n"
-     ":param out: a MorphemeList to fill instead of creating a new one."},
-    {"entries", reinterpret_cast<PyCFunction>(d_entries), METH_NOARGS,
-     "entries(self, /) -> Iterator[Morpheme]\n--\n\n"
-     "Iterates over every public entry of the loaded dictionaries as standalone morphemes."},
-    {"pos_of", VZ_FAST(d_pos_of), METH_FASTCALL | METH_KEYWORDS,
-     "pos_of(self, /, pos_id: int) -> tuple[str, str, str, str, str, str] | None\n--\n\n"
-     "The part of speech with the given id, or None when there is none."},
-    {"pos_matcher", VZ_FAST(d_pos_matcher), METH_FASTCALL | METH_KEYWORDS,
-     "pos_matcher($self, target)\n--\n\n"
-     "Creates a PosMatcher for a set of parts of speech.\n\n"
-     ":param target: either a callable that receives a POS tuple of six str and returns\n"
-     "    whether that POS should match, or an iterable of partially specified POS tuples:\n"
-     "    fields may be omitted or given as None to match anything. ('名詞',) matches any\n"
-     "    noun; (None, None, None, None, None, '終止形‐一般') matches any word in that\n"
-     "    conjugation form."},
-    {"text_normalizer", reinterpret_cast<PyCFunction>(d_text_normalizer), METH_NOARGS,
-     "text_normalizer(self, /) -> TextNormalizer\n--\n\n"
-     "A TextNormalizer that applies this dictionary's input-text plugins."},
-    {"oov_morpheme", VZ_FAST(d_oov_morpheme), METH_FASTCALL | METH_KEYWORDS,
-     "oov_morpheme(self, /, pos_id, surface, reading=None, normalized_form=None, dictionary_form=None) -> Morpheme\n"
-     "--\n\n"
-     "A standalone out-of-vocabulary morpheme. Forms that are not given take the surface."},
-    {"close", reinterpret_cast<PyCFunction>(d_close), METH_NOARGS,
-     "close(self, /) -> ()\n--\n\n"
-     "Releases this object's reference to the loaded dictionary. Tokenizers and other objects\n"
-     "created earlier keep working."},
-    {nullptr, nullptr, 0, nullptr},
+    method<d_tokenizer>("tokenizer",
+        "tokenizer(self, /, mode=SplitMode.C, fields=None, *, projection=None) -> Tokenizer\n--\n\n"
+        "Creates a Tokenizer over this dictionary.\n\n"
+        ":param mode: split mode (SplitMode or \"A\", \"B\", \"C\"); C by default.\n"
+        ":param fields: the set of word-information fields to load (all when None), e.g.\n"
+        "    {\"pos\", \"surface\", \"normalized_form\"}; fewer fields make analysis faster.\n"
+        ":param projection: a projection name overriding the configured one for this tokenizer."),
+    method<d_create>("create",
+        "create(self, /, mode=SplitMode.C, fields=None, *, projection=None) -> Tokenizer\n--\n\n"
+        "Deprecated alias of Dictionary.tokenizer()."),
+    method<d_lookup>("lookup",
+        "lookup(self, /, surface, out=None) -> MorphemeList\n--\n\n"
+        "The dictionary words indexed under the normalized surface, from every loaded dictionary.\n\n"
+        ":param surface: text to look up; it is normalized by the input-text plugins first.\n"
+        ":param out: a MorphemeList to fill instead of creating a new one."),
+    method<d_lookup_all_entries>("lookup_all_entries",
+        "lookup_all_entries(self, /, surface, out=None) -> MorphemeList\n--\n\n"
+        "The same question as lookup(), answered by scanning every entry of every dictionary.\n\n"
+        ":param surface: text to look up.\n"
+        ":param out: a MorphemeList to fill instead of creating a new one."),
+    method<d_entries>("entries",
+        "entries(self, /) -> Iterator[Morpheme]\n--\n\n"
+        "Iterates over every public entry of the loaded dictionaries as standalone morphemes."),
+    method<d_pos_of>("pos_of",
+        "pos_of(self, /, pos_id: int) -> tuple[str, str, str, str, str, str] | None\n--\n\n"
+        "The part of speech with the given id, or None when there is none."),
+    method<d_pos_matcher>("pos_matcher",
+        "pos_matcher($self, target)\n--\n\n"
+        "Creates a PosMatcher for a set of parts of speech.\n\n"
+        ":param target: either a callable that receives a POS tuple of six str and returns\n"
+        "    whether that POS should match, or an iterable of partially specified POS tuples:\n"
+        "    fields may be omitted or given as None to match anything. ('名詞',) matches any\n"
+        "    noun; (None, None, None, None, None, '終止形‐一般') matches any word in that\n"
+        "    conjugation form."),
+    method<d_text_normalizer>("text_normalizer",
+        "text_normalizer(self, /) -> TextNormalizer\n--\n\n"
+        "A TextNormalizer that applies this dictionary's input-text plugins."),
+    method<d_oov_morpheme>("oov_morpheme",
+        "oov_morpheme(self, /, pos_id, surface, reading=None, normalized_form=None, dictionary_form=None) -> Morpheme\n"
+        "--\n\n"
+        "A standalone out-of-vocabulary morpheme. Forms that are not given take the surface."),
+    method<d_close>("close",
+        "close(self, /) -> ()\n--\n\n"
+        "Releases this object's reference to the loaded dictionary. Tokenizers and other objects\n"
+        "created earlier keep working."),
+    kEndOfMethods,
 };
-
-PyType_Slot dictionary_slots[] = {
-    {Py_tp_new, reinterpret_cast<void*>(dictionary_new)},
-    {Py_tp_dealloc, reinterpret_cast<void*>(dictionary_dealloc)},
-    {Py_tp_methods, dictionary_methods},
-    {Py_tp_repr, reinterpret_cast<void*>(dictionary_repr)},
-    {Py_tp_doc, const_cast<char*>(kClassDoc)},
-    {0, nullptr},
-};
-
-PyType_Spec dictionary_spec = {
-    "varezuzad.Dictionary", sizeof(DictionaryObject), 0, Py_TPFLAGS_DEFAULT, dictionary_slots,
-};
-
-int chain_of_dictionary(PyObject* object, InputTextChain& out) {
-  Handle handle;
-  const int found = dictionary_handle_of(object, handle);
-  if (found <= 0) return found;
-  out.plugins = handle->context.input_text;
-  out.owner = std::move(handle);
-  return 1;
-}
 
 }  // namespace
 
 int dictionary_handle_of(PyObject* object, Handle& out) {
-  if (dictionary_type == nullptr || !PyObject_TypeCheck(object, dictionary_type)) return 0;
-  Open open(object);
+  if (!DictionaryType::check(object)) return 0;
+  Open open(DictionaryType::of(object));
   if (!open.ok()) return -1;
   out = open.handle();
   return 1;
 }
 
 int add_dictionary(PyObject* module) {
-  PyRef type = PyRef::steal(PyType_FromSpec(&dictionary_spec));
-  if (!type || add_type(module, type.get(), "Dictionary", "varezuzad.dictionary") < 0) return -1;
-  PyRef iterator = PyRef::steal(PyType_FromSpec(&entry_iterator_spec));
-  if (!iterator || add_type(module, iterator.get(), "DictionaryEntryIterator", "varezuzad.dictionary") < 0) return -1;
-  dictionary_type = reinterpret_cast<PyTypeObject*>(type.get());
-  entry_iterator_type = reinterpret_cast<PyTypeObject*>(iterator.get());
-  set_dictionary_chain_provider(chain_of_dictionary);
-  return 0;
+  PyTypeObject* dictionary = DictionaryType::create({
+      .name = "varezuzad.Dictionary",
+      .module = "varezuzad.dictionary",
+      .doc = kClassDoc,
+      .slots = {slot<Py_tp_new, dictionary_new>(),
+                {Py_tp_methods, dictionary_methods},
+                slot<Py_tp_repr, dictionary_repr>()},
+  });
+  if (add_type(module, dictionary) < 0) return -1;
+  PyTypeObject* iterator = EntryIteratorType::create({
+      .name = "varezuzad.DictionaryEntryIterator",
+      .module = "varezuzad.dictionary",
+      .doc = nullptr,
+      .slots = {slot<Py_tp_iter, PyObject_SelfIter>(), slot<Py_tp_iternext, entry_iterator_next>()},
+  });
+  return add_type(module, iterator);
 }
 
 }  // namespace varezuzad::py

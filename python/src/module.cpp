@@ -5,18 +5,12 @@
 #include "module_items.h"
 #include "morpheme.h"
 #include "pos_matcher.h"
+#include "py_call.h"
 #include "text_normalizer.h"
 #include "tokenizer.h"
 #include "word_parts.h"
 
 namespace varezuzad::py {
-
-int add_type(PyObject* module, PyObject* type, const char* name, const char* module_name) {
-  if (type == nullptr) return -1;
-  PyRef module_text = PyRef::steal(PyUnicode_FromString(module_name));
-  if (!module_text || PyObject_SetAttrString(type, "__module__", module_text.get()) < 0) return -1;
-  return PyModule_AddObjectRef(module, name, type);
-}
 
 namespace {
 
@@ -41,7 +35,7 @@ int exec_module(PyObject* module) {
 }
 
 PyModuleDef_Slot module_slots[] = {
-    {Py_mod_exec, reinterpret_cast<void*>(exec_module)},
+    {Py_mod_exec, function_address(&EntryPoint<exec_module>::call)},
     {0, nullptr},
 };
 

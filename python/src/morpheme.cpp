@@ -1,13 +1,13 @@
 #include "morpheme.h"
 
-#include <new>
 #include <string>
 #include <string_view>
 
 #include "args.h"
-#include "dic/word_id.h"
 #include "module_items.h"
+#include "py_call.h"
 #include "py_errors.h"
+#include "py_text.h"
 #include "tokenizer.h"
 #include "util/unicode.h"
 
@@ -16,105 +16,74 @@ namespace {
 
 using analysis::SplitMode;
 using dic::InfoSubset;
+using dic::WordId;
 
-constexpr uint32_t kOovBase = 0xF0000000u;
 constexpr const char* kOutTwice = "out was used twice at the same time";
 constexpr const char* kExpectedAnalysed = "expected analyzed MorphemeList, got standalone morphemes";
 constexpr const char* kSplitContext = "Error while splitting morpheme";
 constexpr const char* kDictionaryFormContext = "Failed to load dictionary form morpheme";
 constexpr const char* kNormalizedFormContext = "Failed to load normalized form morpheme";
 
-PyTypeObject* list_type = nullptr;
-PyTypeObject* morpheme_type = nullptr;
-PyTypeObject* iter_type = nullptr;
-
-size_t char_count(std::string_view text) {
-  size_t count = 0;
-  for (unsigned char c : text) count += (c & 0xC0) != 0x80;
-  return count;
-}
-
-PyObject* str_of(std::string_view text) { return to_str(text); }
-
 PyObject* text_or_raise(const Result<std::string_view>& text) {
   if (!text) return raise_error(text.error());
-  return str_of(*text);
+  return to_str(*text);
 }
+
+// The dictionary number a morpheme reports: that of its word id, -1 out of vocabulary.
+long dictionary_number(WordId id) { return id.is_oov() ? -1 : static_cast<long>(id.dictionary_id()); }
 
 // ---- Morpheme -------------------------------------------------------------------------------
 
+// The value of a Morpheme object.
 struct MorphemeObject {
-  PyObject_HEAD
-  MorphemeListObject* list;  // strong reference; null for a standalone morpheme
-  size_t index;
+  PyRef list;  // the MorphemeList object of an in-list morpheme; null for a standalone one
+  size_t index = 0;
   // Standalone only. Held out of line: morphemes of a list, by far the most made, stay small.
   std::unique_ptr<StandaloneMorpheme> own;
   ProjectorRef projector;  // standalone only
 };
 
-MorphemeObject* allocate_morpheme() {
-  auto* self = reinterpret_cast<MorphemeObject*>(morpheme_type->tp_alloc(morpheme_type, 0));
-  if (self == nullptr) return nullptr;
-  self->list = nullptr;
-  self->index = 0;
-  new (&self->own) std::unique_ptr<StandaloneMorpheme>();
-  new (&self->projector) ProjectorRef();
-  return self;
-}
+using MorphemeType = PyType<MorphemeObject>;
+using ListType = PyType<MorphemeListObject>;
 
-PyObject* new_list_morpheme(MorphemeListObject* list, size_t index) {
-  MorphemeObject* self = allocate_morpheme();
-  if (self == nullptr) return nullptr;
-  self->list = reinterpret_cast<MorphemeListObject*>(Py_NewRef(reinterpret_cast<PyObject*>(list)));
-  self->index = index;
-  return reinterpret_cast<PyObject*>(self);
-}
-
-void morpheme_dealloc(PyObject* object) {
-  auto* self = reinterpret_cast<MorphemeObject*>(object);
-  PyTypeObject* type = Py_TYPE(object);
-  Py_XDECREF(reinterpret_cast<PyObject*>(self->list));
-  self->projector.~ProjectorRef();
-  self->own.~unique_ptr();
-  type->tp_free(object);
-  Py_DECREF(type);
+PyObject* new_list_morpheme(MorphemeListObject& list, size_t index) {
+  return MorphemeType::make(PyRef::borrow(ListType::object_of(list)), index);
 }
 
 // Gives an accessor the data of a morpheme: the analysed list and index of an in-list morpheme
 // (under shared use of the list), or the standalone value.
 class Access {
  public:
-  explicit Access(PyObject* object) : self_(reinterpret_cast<MorphemeObject*>(object)) {
-    if (self_->list == nullptr) return;
-    MorphemeListObject* list = self_->list;
-    use_.emplace(list->state);
+  explicit Access(MorphemeObject& self)
+      : self_(self), list_(self.list ? &ListType::of(self.list.get()) : nullptr) {
+    if (list_ == nullptr) return;
+    use_.emplace(list_->state);
     if (!*use_) {
       raise_internal(kAlreadyMutablyBorrowed);
       return;
     }
-    if (list->standalone) {
+    if (list_->standalone) {
       raise_message(kExpectedAnalysed);
       return;
     }
-    if (self_->index >= list->size()) {
-      raise_internal("morpheme index " + std::to_string(self_->index) + " is beyond the list length " +
-                     std::to_string(list->size()));
+    if (self_.index >= list_->size()) {
+      raise_internal("morpheme index " + std::to_string(self_.index) + " is beyond the list length " +
+                     std::to_string(list_->size()));
       return;
     }
     ok_ = true;
   }
   // False with an exception set when the morpheme cannot be read.
-  bool ok() const { return self_->list == nullptr || ok_; }
-  bool in_list() const { return self_->list != nullptr; }
-  MorphemeListObject& list_object() const { return *self_->list; }
-  analysis::MorphemeList& list() const { return *self_->list->analysed; }
-  size_t index() const { return self_->index; }
-  StandaloneMorpheme& own() const { return *self_->own; }
-  MorphemeObject& self() const { return *self_; }
-  const Handle& handle() const { return in_list() ? self_->list->handle : self_->own->handle; }
-  const ProjectorRef& projector() const { return in_list() ? self_->list->projector : self_->projector; }
+  bool ok() const { return list_ == nullptr || ok_; }
+  bool in_list() const { return list_ != nullptr; }
+  MorphemeListObject& list_object() const { return *list_; }
+  analysis::MorphemeList& list() const { return *list_->analysed; }
+  size_t index() const { return self_.index; }
+  StandaloneMorpheme& own() const { return *self_.own; }
+  const Handle& handle() const { return in_list() ? list_->handle : self_.own->handle; }
+  const ProjectorRef& projector() const { return in_list() ? list_->projector : self_.projector; }
 
-  uint32_t word_id() const { return in_list() ? list().word_id(index()) : own().word_id; }
+  WordId word_id() const { return in_list() ? WordId(list().word_id(index())) : own().word_id; }
   uint16_t pos_id() const { return in_list() ? list().pos_id(index()) : own().info.pos_id; }
   size_t begin() const { return in_list() ? list().begin(index()) : own().begin_char; }
   size_t end() const { return in_list() ? list().end(index()) : own().end_char; }
@@ -148,80 +117,80 @@ class Access {
   }
 
  private:
-  MorphemeObject* self_;
+  MorphemeObject& self_;
+  MorphemeListObject* list_;  // of an in-list morpheme
   std::optional<SharedUse> use_;
   bool ok_ = false;
 };
 
-#define VZ_ACCESS(name, object) \
-  Access name(object);          \
+#define VZ_ACCESS(name, self) \
+  Access name(self);          \
   if (!name.ok()) return nullptr
 
-PyObject* m_begin(PyObject* object, PyObject*) {
-  VZ_ACCESS(a, object);
+PyObject* m_begin(MorphemeObject& self) {
+  VZ_ACCESS(a, self);
   return PyLong_FromSize_t(a.begin());
 }
 
-PyObject* m_end(PyObject* object, PyObject*) {
-  VZ_ACCESS(a, object);
+PyObject* m_end(MorphemeObject& self) {
+  VZ_ACCESS(a, self);
   return PyLong_FromSize_t(a.end());
 }
 
-PyObject* m_surface(PyObject* object, PyObject*) {
-  VZ_ACCESS(a, object);
+PyObject* m_surface(MorphemeObject& self) {
+  VZ_ACCESS(a, self);
   return text_or_raise(a.surface());
 }
 
-PyObject* m_raw_surface(PyObject* object, PyObject*) {
-  VZ_ACCESS(a, object);
+PyObject* m_raw_surface(MorphemeObject& self) {
+  VZ_ACCESS(a, self);
   return text_or_raise(a.raw_surface());
 }
 
-PyObject* m_part_of_speech(PyObject* object, PyObject*) {
-  VZ_ACCESS(a, object);
+PyObject* m_part_of_speech(MorphemeObject& self) {
+  VZ_ACCESS(a, self);
   const uint16_t pos = a.pos_id();
   if (pos >= a.handle()->pos_count()) return raise_internal("POS id " + std::to_string(pos) + " is not in the POS table");
   return Py_NewRef(a.handle()->pos_tuple(pos));
 }
 
-PyObject* m_part_of_speech_id(PyObject* object, PyObject*) {
-  VZ_ACCESS(a, object);
+PyObject* m_part_of_speech_id(MorphemeObject& self) {
+  VZ_ACCESS(a, self);
   return PyLong_FromLong(a.pos_id());
 }
 
-PyObject* m_dictionary_form(PyObject* object, PyObject*) {
-  VZ_ACCESS(a, object);
+PyObject* m_dictionary_form(MorphemeObject& self) {
+  VZ_ACCESS(a, self);
   return text_or_raise(a.form(Form::Dictionary));
 }
 
-PyObject* m_normalized_form(PyObject* object, PyObject*) {
-  VZ_ACCESS(a, object);
+PyObject* m_normalized_form(MorphemeObject& self) {
+  VZ_ACCESS(a, self);
   return text_or_raise(a.form(Form::Normalized));
 }
 
-PyObject* m_reading_form(PyObject* object, PyObject*) {
-  VZ_ACCESS(a, object);
+PyObject* m_reading_form(MorphemeObject& self) {
+  VZ_ACCESS(a, self);
   return text_or_raise(a.form(Form::Reading));
 }
 
-PyObject* m_is_oov(PyObject* object, PyObject*) {
-  VZ_ACCESS(a, object);
-  return PyBool_FromLong(a.word_id() >= kOovBase);
+PyObject* m_is_oov(MorphemeObject& self) {
+  VZ_ACCESS(a, self);
+  return PyBool_FromLong(a.word_id().is_oov());
 }
 
-PyObject* m_word_id(PyObject* object, PyObject*) {
-  VZ_ACCESS(a, object);
-  return PyLong_FromUnsignedLong(a.word_id());
+PyObject* m_word_id(MorphemeObject& self) {
+  VZ_ACCESS(a, self);
+  return PyLong_FromUnsignedLong(a.word_id().raw());
 }
 
-PyObject* m_dictionary_id(PyObject* object, PyObject*) {
-  VZ_ACCESS(a, object);
-  const uint32_t id = a.word_id();
-  return PyLong_FromLong(id >= kOovBase ? -1 : static_cast<long>(id >> 28));
+PyObject* m_dictionary_id(MorphemeObject& self) {
+  VZ_ACCESS(a, self);
+  return PyLong_FromLong(dictionary_number(a.word_id()));
 }
 
-PyObject* m_synonym_group_ids(PyObject* object, PyObject*) {
-  VZ_ACCESS(a, object);
+PyObject* m_synonym_group_ids(MorphemeObject& self) {
+  VZ_ACCESS(a, self);
   const auto& ids = a.info().synonym_group_ids;
   PyRef list = PyRef::steal(PyList_New(static_cast<Py_ssize_t>(ids.size())));
   if (!list) return nullptr;
@@ -233,23 +202,24 @@ PyObject* m_synonym_group_ids(PyObject* object, PyObject*) {
   return list.release();
 }
 
-PyObject* m_user_data(PyObject* object, PyObject*) {
-  VZ_ACCESS(a, object);
-  return str_of(a.info().user_data);
+PyObject* m_user_data(MorphemeObject& self) {
+  VZ_ACCESS(a, self);
+  return to_str(a.info().user_data);
 }
 
 // dictionary_form_morpheme / normalized_form_morpheme.
-PyObject* form_morpheme(PyObject* object, uint32_t field, const char* context) {
-  VZ_ACCESS(a, object);
-  const uint32_t own_id = a.word_id();
-  uint32_t form_id = own_id;
-  if (own_id < kOovBase) {
-    auto entry = a.handle()->lexicon().word_info(dic::WordId(own_id), InfoSubset{field});
+PyObject* form_morpheme(MorphemeObject& self, uint32_t field, const char* context) {
+  VZ_ACCESS(a, self);
+  const WordId own_id = a.word_id();
+  WordId form_id = own_id;  // an out-of-vocabulary morpheme has no entry and refers to itself
+  if (!own_id.is_oov()) {
+    auto entry = a.handle()->lexicon().word_info(own_id, InfoSubset{field});
     if (!entry) return raise_error(context, entry.error());
-    form_id = field == InfoSubset::kDictionaryForm ? entry->dictionary_form_word_id : entry->normalized_form_word_id;
+    form_id = WordId(field == InfoSubset::kDictionaryForm ? entry->dictionary_form_word_id
+                                                          : entry->normalized_form_word_id);
   }
-  if (own_id >= kOovBase || form_id >= kOovBase || form_id == own_id) {
-    if (a.in_list()) return new_list_morpheme(&a.list_object(), a.index());
+  if (form_id.is_oov() || form_id == own_id) {
+    if (a.in_list()) return new_list_morpheme(a.list_object(), a.index());
     return new_standalone_morpheme(a.own(), a.projector());
   }
   auto morpheme = read_standalone(a.handle(), form_id, a.subset());
@@ -257,18 +227,18 @@ PyObject* form_morpheme(PyObject* object, uint32_t field, const char* context) {
   return new_standalone_morpheme(std::move(*morpheme), a.projector());
 }
 
-PyObject* m_dictionary_form_morpheme(PyObject* object, PyObject*) {
-  return form_morpheme(object, InfoSubset::kDictionaryForm, kDictionaryFormContext);
+PyObject* m_dictionary_form_morpheme(MorphemeObject& self) {
+  return form_morpheme(self, InfoSubset::kDictionaryForm, kDictionaryFormContext);
 }
 
-PyObject* m_normalized_form_morpheme(PyObject* object, PyObject*) {
-  return form_morpheme(object, InfoSubset::kNormalizedForm, kNormalizedFormContext);
+PyObject* m_normalized_form_morpheme(MorphemeObject& self) {
+  return form_morpheme(self, InfoSubset::kNormalizedForm, kNormalizedFormContext);
 }
 
-// The parts of a standalone morpheme for `mode` (Part of split for standalone morphemes).
+// The parts of a standalone morpheme in `mode`, placed as split() reports them.
 Result<std::vector<StandaloneMorpheme>> split_standalone(const StandaloneMorpheme& morpheme, SplitMode mode) {
   std::vector<StandaloneMorpheme> parts;
-  if (mode == SplitMode::C || morpheme.is_oov()) {
+  if (mode == SplitMode::C || morpheme.word_id.is_oov()) {
     parts.push_back(morpheme);
     return parts;
   }
@@ -278,16 +248,16 @@ Result<std::vector<StandaloneMorpheme>> split_standalone(const StandaloneMorphem
   InfoSubset subset = morpheme.subset;
   if (!morpheme.info.subset.has(field)) {
     subset = InfoSubset{widen_subset(morpheme.subset.bits | field | InfoSubset::kSurface)};
-    VZ_ASSIGN_OR_RETURN(reread, morpheme.handle->lexicon().word_info(dic::WordId(morpheme.word_id), subset));
+    VZ_ASSIGN_OR_RETURN(reread, morpheme.handle->lexicon().word_info(morpheme.word_id, subset));
     info = &reread;
   }
   const std::vector<uint32_t>& list = mode == SplitMode::A ? info->splits_a : info->splits_b;
-  if (list.empty() || (list.size() == 1 && list[0] == morpheme.word_id)) {
+  if (list.empty() || (list.size() == 1 && WordId(list[0]) == morpheme.word_id)) {
     parts.push_back(morpheme);
     return parts;
   }
   if (list.size() == 1) {
-    VZ_ASSIGN_OR_RETURN(StandaloneMorpheme part, read_standalone(morpheme.handle, list[0], subset));
+    VZ_ASSIGN_OR_RETURN(StandaloneMorpheme part, read_standalone(morpheme.handle, WordId(list[0]), subset));
     part.begin_byte = morpheme.begin_byte;
     part.end_byte = morpheme.end_byte;
     part.begin_char = morpheme.begin_char;
@@ -298,7 +268,7 @@ Result<std::vector<StandaloneMorpheme>> split_standalone(const StandaloneMorphem
   uint32_t byte = morpheme.begin_byte;
   uint32_t character = morpheme.begin_char;
   for (uint32_t word_id : list) {
-    VZ_ASSIGN_OR_RETURN(StandaloneMorpheme part, read_standalone(morpheme.handle, word_id, subset));
+    VZ_ASSIGN_OR_RETURN(StandaloneMorpheme part, read_standalone(morpheme.handle, WordId(word_id), subset));
     const uint32_t bytes = part.end_byte;
     const uint32_t chars = part.end_char;
     part.begin_byte = byte;
@@ -312,14 +282,14 @@ Result<std::vector<StandaloneMorpheme>> split_standalone(const StandaloneMorphem
   return parts;
 }
 
-PyObject* m_split(PyObject* object, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
+PyObject* m_split(MorphemeObject& self, CallArgs call) {
   static const char* const kNames[] = {"mode", "out", "add_single"};
   static const Signature kSignature{"split", kNames, 1};
   PyObject* bound[3];
-  if (!bind_arguments(kSignature, args, nargs, kwnames, bound)) return nullptr;
+  if (!bind_arguments(kSignature, call, bound)) return nullptr;
   SplitMode mode;
   if (!convert_mode(bound[0], mode)) return nullptr;
-  MorphemeListObject* out = nullptr;
+  PyObject* out = nullptr;
   if (!out_argument(bound[1], out)) return nullptr;
   // None counts as True here; absent is False.
   bool add_single = false;
@@ -329,32 +299,22 @@ PyObject* m_split(PyObject* object, PyObject* const* args, Py_ssize_t nargs, PyO
     return nullptr;
   }
 
-  VZ_ACCESS(a, object);
-  PyRef target;
-  if (out != nullptr) {
-    target = PyRef::borrow(reinterpret_cast<PyObject*>(out));
-  } else {
-    target = PyRef::steal(reinterpret_cast<PyObject*>(new_morpheme_list(a.handle(), a.projector())));
-    if (!target) return nullptr;
-  }
-  auto* list = reinterpret_cast<MorphemeListObject*>(target.get());
-
+  VZ_ACCESS(a, self);
+  ResultList target;
   if (!a.in_list()) {
     auto parts = split_standalone(a.own(), mode);
     if (!parts) return raise_error(kSplitContext, parts.error());
     if (parts->size() == 1 && (*parts)[0].word_id == a.own().word_id && !add_single) parts->clear();
-    ExclusiveUse use(list->state);
-    if (!use) return raise_message(kOutTwice);
-    list->rebind_standalone(a.handle(), a.projector(), std::move(*parts));
+    if (!target.take(out, a.handle(), a.projector())) return nullptr;
+    target->rebind_standalone(a.handle(), a.projector(), std::move(*parts));
     return target.release();
   }
 
-  ExclusiveUse use(list->state);
-  if (!use) return raise_message(kOutTwice);
+  if (!target.take(out, a.handle(), a.projector())) return nullptr;
   const analysis::MorphemeList& source = a.list();
   // A fresh core list over a copy of the source's input, so the parts' offsets stay valid.
-  list->analysed.reset();
-  analysis::MorphemeList& core = list->rebind_analysed(a.handle(), a.projector());
+  target->analysed.reset();
+  analysis::MorphemeList& core = target->rebind_analysed(a.handle(), a.projector());
   core.shared_input()->buffer = source.input();
   auto split = source.split_into(mode, a.index(), core.mutable_path());
   if (!split) {
@@ -365,8 +325,8 @@ PyObject* m_split(PyObject* object, PyObject* const* args, Py_ssize_t nargs, PyO
   return target.release();
 }
 
-Py_ssize_t m_len(PyObject* object) {
-  Access a(object);
+Py_ssize_t m_len(MorphemeObject& self) {
+  Access a(self);
   if (!a.ok()) return -1;
   const size_t begin = a.begin();
   const size_t end = a.end();
@@ -377,80 +337,60 @@ Py_ssize_t m_len(PyObject* object) {
   return static_cast<Py_ssize_t>(end - begin);
 }
 
-PyObject* m_str(PyObject* object) { return m_surface(object, nullptr); }
-
-PyObject* m_repr(PyObject* object) {
-  VZ_ACCESS(a, object);
+PyObject* m_repr(MorphemeObject& self) {
+  VZ_ACCESS(a, self);
   auto raw = a.raw_surface();
   if (!raw) return raise_error("format failed", raw.error());
-  const uint32_t id = a.word_id();
-  const long dictionary = id >= kOovBase ? -1 : static_cast<long>(id >> 28);
+  const WordId id = a.word_id();
   std::string text = "<Morpheme(";
   text += *raw;
-  text += ", " + std::to_string(a.begin()) + ":" + std::to_string(a.end()) + ", (" + std::to_string(dictionary) +
-          ", " + std::to_string(id & 0x0FFFFFFFu) + "))>";
-  return str_of(text);
+  text += ", " + std::to_string(a.begin()) + ":" + std::to_string(a.end()) + ", (" +
+          std::to_string(dictionary_number(id)) + ", " + std::to_string(id.word_pointer()) + "))>";
+  return to_str(text);
 }
 
-#define VZ_NOARGS(name, function, doc) \
-  {name, reinterpret_cast<PyCFunction>(function), METH_NOARGS, doc}
-
 PyMethodDef morpheme_methods[] = {
-    VZ_NOARGS("begin", m_begin, "begin(self, /) -> int\n--\n\nStart offset of the morpheme in the original text, in characters."),
-    VZ_NOARGS("end", m_end, "end(self, /) -> int\n--\n\nEnd offset of the morpheme in the original text, in characters."),
-    VZ_NOARGS("surface", m_surface,
+    method<m_begin>("begin", "begin(self, /) -> int\n--\n\nStart offset of the morpheme in the original text, in characters."),
+    method<m_end>("end", "end(self, /) -> int\n--\n\nEnd offset of the morpheme in the original text, in characters."),
+    method<m_surface>("surface",
               "surface(self, /) -> str\n--\n\nThe surface of the morpheme, replaced by the projected form when a "
               "projection is in use."),
-    VZ_NOARGS("raw_surface", m_raw_surface,
+    method<m_raw_surface>("raw_surface",
               "raw_surface(self, /) -> str\n--\n\nThe text of the morpheme as it stands in the original input, never "
               "projected."),
-    VZ_NOARGS("part_of_speech", m_part_of_speech,
+    method<m_part_of_speech>("part_of_speech",
               "part_of_speech(self, /) -> tuple[str, str, str, str, str, str]\n--\n\nThe part of speech as a tuple "
               "of six str."),
-    VZ_NOARGS("part_of_speech_id", m_part_of_speech_id,
+    method<m_part_of_speech_id>("part_of_speech_id",
               "part_of_speech_id(self, /) -> int\n--\n\nThe id of the part of speech in the dictionary."),
-    VZ_NOARGS("dictionary_form", m_dictionary_form,
+    method<m_dictionary_form>("dictionary_form",
               "dictionary_form(self, /) -> str\n--\n\nThe dictionary form of the morpheme."),
-    VZ_NOARGS("dictionary_form_morpheme", m_dictionary_form_morpheme,
+    method<m_dictionary_form_morpheme>("dictionary_form_morpheme",
               "dictionary_form_morpheme(self, /) -> Morpheme\n--\n\nThe dictionary form of the morpheme as a "
               "Morpheme."),
-    VZ_NOARGS("normalized_form", m_normalized_form,
+    method<m_normalized_form>("normalized_form",
               "normalized_form(self, /) -> str\n--\n\nThe normalized form of the morpheme."),
-    VZ_NOARGS("normalized_form_morpheme", m_normalized_form_morpheme,
+    method<m_normalized_form_morpheme>("normalized_form_morpheme",
               "normalized_form_morpheme(self, /) -> Morpheme\n--\n\nThe normalized form of the morpheme as a "
               "Morpheme."),
-    VZ_NOARGS("reading_form", m_reading_form, "reading_form(self, /) -> str\n--\n\nThe reading form of the morpheme."),
-    {"split", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(m_split)), METH_FASTCALL | METH_KEYWORDS,
-     "split(self, /, mode, out=None, add_single=False) -> MorphemeList\n--\n\n"
-     "Splits the morpheme into shorter units of the given mode.\n\n"
-     ":param mode: SplitMode or str (\"A\", \"B\", \"C\").\n"
-     ":param out: a MorphemeList to fill instead of creating a new one.\n"
-     ":param add_single: when the morpheme has no shorter units, return a list holding the morpheme\n"
-     "    itself instead of an empty list."},
-    VZ_NOARGS("is_oov", m_is_oov, "is_oov(self, /) -> bool\n--\n\nTrue for out-of-vocabulary morphemes."),
-    VZ_NOARGS("word_id", m_word_id, "word_id(self, /) -> int\n--\n\nThe word id of the morpheme."),
-    VZ_NOARGS("dictionary_id", m_dictionary_id,
+    method<m_reading_form>("reading_form", "reading_form(self, /) -> str\n--\n\nThe reading form of the morpheme."),
+    method<m_split>("split",
+                    "split(self, /, mode, out=None, add_single=False) -> MorphemeList\n--\n\n"
+                    "Splits the morpheme into shorter units of the given mode.\n\n"
+                    ":param mode: SplitMode or str (\"A\", \"B\", \"C\").\n"
+                    ":param out: a MorphemeList to fill instead of creating a new one.\n"
+                    ":param add_single: when the morpheme has no shorter units, return a list holding the "
+                    "morpheme\n"
+                    "    itself instead of an empty list."),
+    method<m_is_oov>("is_oov", "is_oov(self, /) -> bool\n--\n\nTrue for out-of-vocabulary morphemes."),
+    method<m_word_id>("word_id", "word_id(self, /) -> int\n--\n\nThe word id of the morpheme."),
+    method<m_dictionary_id>("dictionary_id",
               "dictionary_id(self, /) -> int\n--\n\nThe number of the dictionary the morpheme comes from (0: "
               "system, 1..: user dictionaries), -1 for out-of-vocabulary morphemes."),
-    VZ_NOARGS("synonym_group_ids", m_synonym_group_ids,
+    method<m_synonym_group_ids>("synonym_group_ids",
               "synonym_group_ids(self, /) -> List[int]\n--\n\nThe synonym group ids of the morpheme."),
-    VZ_NOARGS("user_data", m_user_data, "user_data(self, /) -> str\n--\n\nThe user data of the morpheme."),
-    {nullptr, nullptr, 0, nullptr},
-};
-
-PyType_Slot morpheme_slots[] = {
-    {Py_tp_dealloc, reinterpret_cast<void*>(morpheme_dealloc)},
-    {Py_tp_methods, morpheme_methods},
-    {Py_tp_str, reinterpret_cast<void*>(m_str)},
-    {Py_tp_repr, reinterpret_cast<void*>(m_repr)},
-    {Py_sq_length, reinterpret_cast<void*>(m_len)},
-    {Py_tp_doc, const_cast<char*>("A morpheme (basic semantic unit of language).")},
-    {0, nullptr},
-};
-
-PyType_Spec morpheme_spec = {
-    "varezuzad.Morpheme", sizeof(MorphemeObject), 0, Py_TPFLAGS_DEFAULT | Py_TPFLAGS_DISALLOW_INSTANTIATION,
-    morpheme_slots,
+    method<m_user_data>("user_data", "user_data(self, /) -> str\n--\n\nThe user data of the morpheme."),
+    kEndOfMethods,
 };
 
 // ---- MorphemeList ---------------------------------------------------------------------------
@@ -459,29 +399,16 @@ constexpr const char* kListDoc =
     "A list of morphemes.\n\nAn object can not be instantiated manually.\nUse Tokenizer.tokenize(\"\") to create an "
     "empty morpheme list.";
 
-void list_dealloc(PyObject* object) {
-  auto* self = reinterpret_cast<MorphemeListObject*>(object);
-  PyTypeObject* type = Py_TYPE(object);
-  self->morphemes.~vector();
-  self->analysed.~unique_ptr();
-  self->projector.~ProjectorRef();
-  self->handle.~Handle();
-  self->state.~UseState();
-  type->tp_free(object);
-  Py_DECREF(type);
-}
-
 // Element `index` (already checked) as a Morpheme object. The caller holds shared use.
-PyObject* list_element(MorphemeListObject* self, size_t index) {
-  if (self->standalone) return new_standalone_morpheme(self->morphemes[index], self->projector);
+PyObject* list_element(MorphemeListObject& self, size_t index) {
+  if (self.standalone) return new_standalone_morpheme(self.morphemes[index], self.projector);
   return new_list_morpheme(self, index);
 }
 
-PyObject* list_item(PyObject* object, Py_ssize_t index) {
-  auto* self = reinterpret_cast<MorphemeListObject*>(object);
-  SharedUse use(self->state);
+PyObject* list_item(MorphemeListObject& self, Py_ssize_t index) {
+  SharedUse use(self.state);
   if (!use) return raise_runtime(kAlreadyMutablyBorrowed);
-  const auto length = static_cast<Py_ssize_t>(self->size());
+  const auto length = static_cast<Py_ssize_t>(self.size());
   if (index < 0 || index >= length) {
     // sq_item already added the length once to a negative index.
     PyErr_Format(PyExc_IndexError, "MorphemeList index out of range: the len is %zd but the index is %zd", length,
@@ -491,69 +418,63 @@ PyObject* list_item(PyObject* object, Py_ssize_t index) {
   return list_element(self, static_cast<size_t>(index));
 }
 
-PyObject* list_subscript(PyObject* object, PyObject* key) {
+PyObject* list_subscript(MorphemeListObject& self, PyObject* key) {
   if (!PyLong_Check(key)) {
     PyErr_Format(PyExc_TypeError, "MorphemeList indices must be int, not %s", Py_TYPE(key)->tp_name);
     return nullptr;
   }
   Py_ssize_t index = PyLong_AsSsize_t(key);
   if (index == -1 && PyErr_Occurred()) return nullptr;
-  if (index < 0) {
-    auto* self = reinterpret_cast<MorphemeListObject*>(object);
-    index += static_cast<Py_ssize_t>(self->size());
-  }
-  return list_item(object, index);
+  if (index < 0) index += static_cast<Py_ssize_t>(self.size());
+  return list_item(self, index);
 }
 
-Py_ssize_t list_length(PyObject* object) {
-  auto* self = reinterpret_cast<MorphemeListObject*>(object);
-  SharedUse use(self->state);
+Py_ssize_t list_length(MorphemeListObject& self) {
+  SharedUse use(self.state);
   if (!use) {
     raise_runtime(kAlreadyMutablyBorrowed);
     return -1;
   }
-  return static_cast<Py_ssize_t>(self->size());
+  return static_cast<Py_ssize_t>(self.size());
 }
 
-int list_bool(PyObject* object) {
-  const Py_ssize_t length = list_length(object);
+int list_bool(MorphemeListObject& self) {
+  const Py_ssize_t length = list_length(self);
   return length < 0 ? -1 : length > 0;
 }
 
-PyObject* list_size(PyObject* object, PyObject*) {
-  const Py_ssize_t length = list_length(object);
+PyObject* list_size(MorphemeListObject& self) {
+  const Py_ssize_t length = list_length(self);
   return length < 0 ? nullptr : PyLong_FromSsize_t(length);
 }
 
-PyObject* list_internal_cost(PyObject* object, PyObject*) {
-  auto* self = reinterpret_cast<MorphemeListObject*>(object);
-  SharedUse use(self->state);
+PyObject* list_internal_cost(MorphemeListObject& self) {
+  SharedUse use(self.state);
   if (!use) return raise_runtime(kAlreadyMutablyBorrowed);
-  if (self->standalone) return raise_message("standalone morpheme lists do not have a lattice path cost");
-  return PyLong_FromLong(self->analysed ? self->analysed->get_internal_cost() : 0);
+  if (self.standalone) return raise_message("standalone morpheme lists do not have a lattice path cost");
+  return PyLong_FromLong(self.analysed ? self.analysed->get_internal_cost() : 0);
 }
 
 // Calls `each(text)` with the raw surface of every morpheme; false with an exception set.
 template <class Each>
-bool for_each_raw_surface(MorphemeListObject* self, Each each) {
-  for (size_t i = 0; i < self->size(); ++i) {
-    if (self->standalone) {
-      auto text = self->morphemes[i].headword();
+bool for_each_raw_surface(MorphemeListObject& self, Each each) {
+  for (size_t i = 0; i < self.size(); ++i) {
+    if (self.standalone) {
+      auto text = self.morphemes[i].headword();
       if (!text) {
         raise_error(text.error());
         return false;
       }
       if (!each(*text, i)) return false;
-    } else if (!each(self->analysed->surface(i), i)) {
+    } else if (!each(self.analysed->surface(i), i)) {
       return false;
     }
   }
   return true;
 }
 
-PyObject* list_str(PyObject* object) {
-  auto* self = reinterpret_cast<MorphemeListObject*>(object);
-  SharedUse use(self->state);
+PyObject* list_str(MorphemeListObject& self) {
+  SharedUse use(self.state);
   if (!use) return raise_runtime(kAlreadyMutablyBorrowed);
   std::string text;
   const bool ok = for_each_raw_surface(self, [&](std::string_view surface, size_t i) {
@@ -561,20 +482,19 @@ PyObject* list_str(PyObject* object) {
     text += surface;
     return true;
   });
-  return ok ? str_of(text) : nullptr;
+  return ok ? to_str(text) : nullptr;
 }
 
-PyObject* list_repr(PyObject* object) {
-  auto* self = reinterpret_cast<MorphemeListObject*>(object);
+PyObject* list_repr(MorphemeListObject& self) {
   {
-    SharedUse use(self->state);
+    SharedUse use(self.state);
     if (!use) return raise_runtime(kAlreadyMutablyBorrowed);
   }
   std::string text = "<MorphemeList[\n";
-  for (size_t i = 0; i < self->size(); ++i) {
+  for (size_t i = 0; i < self.size(); ++i) {
     PyRef element;
     {
-      SharedUse use(self->state);
+      SharedUse use(self.state);
       if (!use) return raise_runtime(kAlreadyMutablyBorrowed);
       element = PyRef::steal(list_element(self, i));
     }
@@ -588,140 +508,87 @@ PyObject* list_repr(PyObject* object) {
     text += ",\n";
   }
   text += "]>";
-  return str_of(text);
+  return to_str(text);
 }
 
-PyObject* list_iter(PyObject* object);
-
-PyObject* list_empty(PyObject*, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
+PyObject* list_empty(CallArgs call) {
   static const char* const kNames[] = {"dict"};
   static const Signature kSignature{"empty", kNames, 1};
   PyObject* bound[1];
-  if (!bind_arguments(kSignature, args, nargs, kwnames, bound)) return nullptr;
+  if (!bind_arguments(kSignature, call, bound)) return nullptr;
   if (!warn_deprecated("Use Tokenizer.tokenize(\"\") if you need an empty MorphemeList.")) return nullptr;
   Handle handle;
   const int found = dictionary_handle_of(bound[0], handle);
   if (found < 0) return nullptr;
   if (found == 0) {
-    PyErr_Format(PyExc_TypeError, "argument 'dict' must be Dictionary, not %s", Py_TYPE(bound[0])->tp_name);
+    wrong_argument_type("dict", "Dictionary", bound[0]);
     return nullptr;
   }
-  return reinterpret_cast<PyObject*>(new_morpheme_list(handle, handle->default_projector));
+  return ListType::make(handle, handle->default_projector);
 }
 
 PyMethodDef list_methods[] = {
-    {"size", reinterpret_cast<PyCFunction>(list_size), METH_NOARGS,
-     "size(self, /) -> int\n--\n\nThe number of morphemes in the list."},
-    {"get_internal_cost", reinterpret_cast<PyCFunction>(list_internal_cost), METH_NOARGS,
-     "get_internal_cost(self, /) -> int\n--\n\nThe cost of the analysed path from its first to its last morpheme."},
-    {"empty", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(list_empty)),
-     METH_FASTCALL | METH_KEYWORDS | METH_STATIC,
-     "empty(dict: Dictionary) -> MorphemeList\n--\n\nAn empty MorphemeList bound to the dictionary.\n\n"
-     "Deprecated: use Tokenizer.tokenize(\"\") if you need an empty MorphemeList."},
-    {nullptr, nullptr, 0, nullptr},
-};
-
-PyType_Slot list_slots[] = {
-    {Py_tp_dealloc, reinterpret_cast<void*>(list_dealloc)},
-    {Py_tp_methods, list_methods},
-    {Py_tp_str, reinterpret_cast<void*>(list_str)},
-    {Py_tp_repr, reinterpret_cast<void*>(list_repr)},
-    {Py_tp_iter, reinterpret_cast<void*>(list_iter)},
-    {Py_sq_length, reinterpret_cast<void*>(list_length)},
-    {Py_sq_item, reinterpret_cast<void*>(list_item)},
-    {Py_mp_length, reinterpret_cast<void*>(list_length)},
-    {Py_mp_subscript, reinterpret_cast<void*>(list_subscript)},
-    {Py_nb_bool, reinterpret_cast<void*>(list_bool)},
-    {Py_tp_doc, const_cast<char*>(kListDoc)},
-    {0, nullptr},
-};
-
-PyType_Spec list_spec = {
-    "varezuzad.MorphemeList", sizeof(MorphemeListObject), 0,
-    Py_TPFLAGS_DEFAULT | Py_TPFLAGS_DISALLOW_INSTANTIATION, list_slots,
+    method<list_size>("size", "size(self, /) -> int\n--\n\nThe number of morphemes in the list."),
+    method<list_internal_cost>(
+        "get_internal_cost",
+        "get_internal_cost(self, /) -> int\n--\n\nThe cost of the analysed path from its first to its last morpheme."),
+    method<list_empty>("empty",
+                       "empty(dict: Dictionary) -> MorphemeList\n--\n\nAn empty MorphemeList bound to the dictionary.\n\n"
+                       "Deprecated: use Tokenizer.tokenize(\"\") if you need an empty MorphemeList.",
+                       METH_STATIC),
+    kEndOfMethods,
 };
 
 // ---- MorphemeIter ---------------------------------------------------------------------------
 
+// The value of a MorphemeIter object.
 struct IterObject {
-  PyObject_HEAD
+  PyRef list;  // the MorphemeList object
+  size_t next = 0;
   UseState state;
-  MorphemeListObject* list;
-  size_t next;
 };
 
-PyObject* list_iter(PyObject* object) {
-  auto* self = reinterpret_cast<IterObject*>(iter_type->tp_alloc(iter_type, 0));
-  if (self == nullptr) return nullptr;
-  new (&self->state) UseState();
-  self->list = reinterpret_cast<MorphemeListObject*>(Py_NewRef(object));
-  self->next = 0;
-  return reinterpret_cast<PyObject*>(self);
-}
+using IterType = PyType<IterObject>;
 
-void iter_dealloc(PyObject* object) {
-  auto* self = reinterpret_cast<IterObject*>(object);
-  PyTypeObject* type = Py_TYPE(object);
-  Py_XDECREF(reinterpret_cast<PyObject*>(self->list));
-  self->state.~UseState();
-  type->tp_free(object);
-  Py_DECREF(type);
-}
+PyObject* list_iter(MorphemeListObject& self) { return IterType::make(PyRef::borrow(ListType::object_of(self))); }
 
-PyObject* iter_self(PyObject* object) { return Py_NewRef(object); }
-
-PyObject* iter_next(PyObject* object) {
-  auto* self = reinterpret_cast<IterObject*>(object);
-  ExclusiveUse use(self->state);
+PyObject* iter_next(IterObject& self) {
+  ExclusiveUse use(self.state);
   if (!use) return raise_runtime(kAlreadyBorrowed);
-  MorphemeListObject* list = self->list;
-  SharedUse list_use(list->state);
+  MorphemeListObject& list = ListType::of(self.list.get());
+  SharedUse list_use(list.state);
   if (!list_use) return raise_runtime(kAlreadyMutablyBorrowed);
-  if (self->next >= list->size()) return nullptr;  // StopIteration
-  return list_element(list, self->next++);
+  if (self.next >= list.size()) return nullptr;  // StopIteration
+  return list_element(list, self.next++);
 }
-
-PyType_Slot iter_slots[] = {
-    {Py_tp_dealloc, reinterpret_cast<void*>(iter_dealloc)},
-    {Py_tp_iter, reinterpret_cast<void*>(iter_self)},
-    {Py_tp_iternext, reinterpret_cast<void*>(iter_next)},
-    {Py_tp_doc, const_cast<char*>("An iterator over the MorphemeList.")},
-    {0, nullptr},
-};
-
-PyType_Spec iter_spec = {
-    "varezuzad.MorphemeIter", sizeof(IterObject), 0, Py_TPFLAGS_DEFAULT | Py_TPFLAGS_DISALLOW_INSTANTIATION,
-    iter_slots,
-};
 
 }  // namespace
 
 Result<std::string_view> StandaloneMorpheme::form(Form form) {
   const dic::LexiconSet& set = handle->lexicon();
-  const dic::WordId id(word_id);
   switch (form) {
     case Form::Surface:
-      return strings.headword(set, id, info);
+      return strings.headword(set, word_id, info);
     case Form::Normalized:
-      return strings.normalized_form(set, id, info);
+      return strings.normalized_form(set, word_id, info);
     case Form::Reading:
-      return strings.reading_form(set, id, info);
+      return strings.reading_form(set, word_id, info);
     case Form::Dictionary:
-      return strings.dictionary_form(set, id, info);
+      return strings.dictionary_form(set, word_id, info);
   }
-  return strings.headword(set, id, info);
+  return strings.headword(set, word_id, info);
 }
 
-Result<StandaloneMorpheme> read_standalone(const Handle& handle, uint32_t word_id, InfoSubset subset) {
-  if (word_id >= kOovBase) return fail(Error::invalid_word_id_of(word_id));
+Result<StandaloneMorpheme> read_standalone(const Handle& handle, WordId word_id, InfoSubset subset) {
+  if (word_id.is_oov()) return fail(Error::invalid_word_id_of(word_id.raw()));
   StandaloneMorpheme morpheme;
   morpheme.handle = handle;
   morpheme.word_id = word_id;
   morpheme.subset = InfoSubset{widen_subset(subset.bits | InfoSubset::kSurface)};
-  VZ_ASSIGN_OR_RETURN(morpheme.info, handle->lexicon().word_info(dic::WordId(word_id), morpheme.subset));
+  VZ_ASSIGN_OR_RETURN(morpheme.info, handle->lexicon().word_info(word_id, morpheme.subset));
   VZ_ASSIGN_OR_RETURN(const std::string_view headword, morpheme.headword());
   morpheme.end_byte = static_cast<uint32_t>(headword.size());
-  morpheme.end_char = static_cast<uint32_t>(char_count(headword));
+  morpheme.end_char = static_cast<uint32_t>(unicode::count_code_points(headword));
   return morpheme;
 }
 
@@ -729,12 +596,12 @@ StandaloneMorpheme oov_standalone(const Handle& handle, uint16_t pos_id, std::st
                                   std::string normalized, std::string dictionary) {
   StandaloneMorpheme morpheme;
   morpheme.handle = handle;
-  morpheme.word_id = kOovBase | pos_id;
+  morpheme.word_id = WordId::oov(pos_id);
   morpheme.subset = InfoSubset{InfoSubset::kAll};
   morpheme.info.subset = InfoSubset{InfoSubset::kAll};
   morpheme.info.pos_id = pos_id;
   morpheme.end_byte = static_cast<uint32_t>(surface.size());
-  morpheme.end_char = static_cast<uint32_t>(char_count(surface));
+  morpheme.end_char = static_cast<uint32_t>(unicode::count_code_points(surface));
   morpheme.strings =
       dic::StringsCache::filled(std::move(surface), std::move(reading), std::move(normalized), std::move(dictionary));
   return morpheme;
@@ -757,68 +624,80 @@ void MorphemeListObject::rebind_standalone(const Handle& new_handle, ProjectorRe
   morphemes = std::move(items);
 }
 
-bool is_morpheme_list(PyObject* object) { return list_type != nullptr && PyObject_TypeCheck(object, list_type); }
-bool is_morpheme(PyObject* object) { return morpheme_type != nullptr && PyObject_TypeCheck(object, morpheme_type); }
-
-MorphemeListObject* new_morpheme_list(const Handle& handle, ProjectorRef projector) {
-  if (list_type == nullptr) {
-    raise_internal("MorphemeList type is not initialised");
-    return nullptr;
+bool ResultList::take(PyObject* out, const Handle& handle, const ProjectorRef& projector) {
+  list_ = out != nullptr ? PyRef::borrow(out) : PyRef::steal(ListType::make(handle, projector));
+  if (!list_) return false;
+  use_.emplace((**this).state);
+  if (!*use_) {
+    use_.reset();
+    raise_message(kOutTwice);
+    return false;
   }
-  auto* self = reinterpret_cast<MorphemeListObject*>(list_type->tp_alloc(list_type, 0));
-  if (self == nullptr) return nullptr;
-  new (&self->state) UseState();
-  new (&self->handle) Handle(handle);
-  new (&self->projector) ProjectorRef(std::move(projector));
-  self->standalone = false;
-  new (&self->analysed) std::unique_ptr<analysis::MorphemeList>();
-  new (&self->morphemes) std::vector<StandaloneMorpheme>();
-  return self;
+  return true;
+}
+
+PyObject* ResultList::release() {
+  use_.reset();
+  return list_.release();
 }
 
 PyObject* new_standalone_morpheme(StandaloneMorpheme morpheme, ProjectorRef projector) {
-  MorphemeObject* self = allocate_morpheme();
-  if (self == nullptr) return nullptr;
-  self->own = std::make_unique<StandaloneMorpheme>(std::move(morpheme));
-  self->projector = std::move(projector);
-  return reinterpret_cast<PyObject*>(self);
+  return MorphemeType::make(PyRef(), size_t{0}, std::make_unique<StandaloneMorpheme>(std::move(morpheme)),
+                            std::move(projector));
 }
 
 int pos_id_of_morpheme(PyObject* object) {
-  if (!is_morpheme(object)) {
-    PyErr_Format(PyExc_TypeError, "argument 'm' must be Morpheme, not %s", Py_TYPE(object)->tp_name);
+  if (!MorphemeType::check(object)) {
+    wrong_argument_type("m", "Morpheme", object);
     return -1;
   }
-  Access a(object);
+  Access a(MorphemeType::of(object));
   if (!a.ok()) return -1;
   return a.pos_id();
 }
 
-bool out_argument(PyObject* value, MorphemeListObject*& out) {
+bool out_argument(PyObject* value, PyObject*& out) {
   out = nullptr;
   if (!given(value)) return true;
-  if (!is_morpheme_list(value)) {
-    PyErr_Format(PyExc_TypeError, "argument 'out' must be MorphemeList, not %s", Py_TYPE(value)->tp_name);
-    return false;
-  }
-  out = reinterpret_cast<MorphemeListObject*>(value);
+  if (!ListType::check(value)) return wrong_argument_type("out", "MorphemeList", value);
+  out = value;
   return true;
 }
 
 int add_morpheme_classes(PyObject* module) {
-  PyRef list = PyRef::steal(PyType_FromSpec(&list_spec));
-  if (!list || add_type(module, list.get(), "MorphemeList", "varezuzad.morphemelist") < 0) return -1;
-  PyRef morpheme = PyRef::steal(PyType_FromSpec(&morpheme_spec));
-  if (!morpheme || add_type(module, morpheme.get(), "Morpheme", "varezuzad.morpheme") < 0) return -1;
-  PyRef iter = PyRef::steal(PyType_FromSpec(&iter_spec));
-  if (!iter) return -1;
-  PyRef iter_module = PyRef::steal(PyUnicode_FromString("varezuzad.morphemelist"));
-  if (!iter_module || PyObject_SetAttrString(iter.get(), "__module__", iter_module.get()) < 0) return -1;
-  // The iterator type is not a module attribute: it stays alive through this reference.
-  list_type = reinterpret_cast<PyTypeObject*>(list.get());
-  morpheme_type = reinterpret_cast<PyTypeObject*>(morpheme.get());
-  iter_type = reinterpret_cast<PyTypeObject*>(iter.release());
-  return 0;
+  PyTypeObject* list = ListType::create({
+      .name = "varezuzad.MorphemeList",
+      .module = "varezuzad.morphemelist",
+      .doc = kListDoc,
+      .slots = {{Py_tp_methods, list_methods},
+                slot<Py_tp_str, list_str>(),
+                slot<Py_tp_repr, list_repr>(),
+                slot<Py_tp_iter, list_iter>(),
+                slot<Py_sq_length, list_length>(),
+                slot<Py_sq_item, list_item>(),
+                slot<Py_mp_length, list_length>(),
+                slot<Py_mp_subscript, list_subscript>(),
+                slot<Py_nb_bool, list_bool>()},
+  });
+  if (add_type(module, list) < 0) return -1;
+  PyTypeObject* morpheme = MorphemeType::create({
+      .name = "varezuzad.Morpheme",
+      .module = "varezuzad.morpheme",
+      .doc = "A morpheme (basic semantic unit of language).",
+      .slots = {{Py_tp_methods, morpheme_methods},
+                slot<Py_tp_str, m_surface>(),
+                slot<Py_tp_repr, m_repr>(),
+                slot<Py_sq_length, m_len>()},
+  });
+  if (add_type(module, morpheme) < 0) return -1;
+  // Not a module attribute: made only by iter(MorphemeList).
+  PyTypeObject* iter = IterType::create({
+      .name = "varezuzad.MorphemeIter",
+      .module = "varezuzad.morphemelist",
+      .doc = "An iterator over the MorphemeList.",
+      .slots = {slot<Py_tp_iter, PyObject_SelfIter>(), slot<Py_tp_iternext, iter_next>()},
+  });
+  return iter == nullptr ? -1 : 0;
 }
 
 }  // namespace varezuzad::py

@@ -1,7 +1,6 @@
 #include "pos_matcher.h"
 
 #include <algorithm>
-#include <new>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -9,6 +8,7 @@
 #include "args.h"
 #include "module_items.h"
 #include "morpheme.h"
+#include "py_call.h"
 #include "py_errors.h"
 #include "use_state.h"
 
@@ -22,42 +22,23 @@ constexpr const char* kDoc =
 
 using PosSet = std::unordered_set<uint16_t>;
 
+// The value of a PosMatcher object.
 struct MatcherObject {
-  PyObject_HEAD
-  UseState state;
   Handle handle;
   PosSet ids;
-};
-
-struct MatcherIterObject {
-  PyObject_HEAD
   UseState state;
-  Handle handle;
-  std::vector<uint16_t> ids;
-  size_t next;
 };
 
-PyTypeObject* matcher_type = nullptr;
-PyTypeObject* matcher_iter_type = nullptr;
+// The value of a PosMatcherIterator object.
+struct MatcherIterObject {
+  Handle handle;
+  std::vector<uint16_t> ids;  // ascending
+  size_t next = 0;
+  UseState state;
+};
 
-PyObject* make_matcher(const Handle& handle, PosSet ids) {
-  auto* self = reinterpret_cast<MatcherObject*>(matcher_type->tp_alloc(matcher_type, 0));
-  if (self == nullptr) return nullptr;
-  new (&self->state) UseState();
-  new (&self->handle) Handle(handle);
-  new (&self->ids) PosSet(std::move(ids));
-  return reinterpret_cast<PyObject*>(self);
-}
-
-void matcher_dealloc(PyObject* object) {
-  auto* self = reinterpret_cast<MatcherObject*>(object);
-  PyTypeObject* type = Py_TYPE(object);
-  self->ids.~PosSet();
-  self->handle.~Handle();
-  self->state.~UseState();
-  type->tp_free(object);
-  Py_DECREF(type);
-}
+using MatcherType = PyType<MatcherObject>;
+using MatcherIterType = PyType<MatcherIterObject>;
 
 bool from_predicate(const Handle& handle, PyObject* target, PosSet& ids) {
   for (size_t id = 0; id < handle->pos_count(); ++id) {
@@ -116,149 +97,108 @@ bool from_iterable(const Handle& handle, PyObject* target, PosSet& ids) {
   return !PyErr_Occurred();
 }
 
-PyObject* matcher_call(PyObject* object, PyObject* args, PyObject* kwargs) {
+PyObject* matcher_call(MatcherObject& self, PyObject* args, PyObject* kwargs) {
   static const char* const kNames[] = {"m"};
   static const Signature kSignature{"PosMatcher", kNames, 1};
-  auto* self = reinterpret_cast<MatcherObject*>(object);
   PyObject* bound[1];
   if (!bind_call_arguments(kSignature, args, kwargs, bound)) return nullptr;
-  SharedUse use(self->state);
+  SharedUse use(self.state);
   if (!use) return raise_runtime(kAlreadyMutablyBorrowed);
   const int pos_id = pos_id_of_morpheme(bound[0]);
   if (pos_id < 0) return nullptr;
-  return PyBool_FromLong(self->ids.contains(static_cast<uint16_t>(pos_id)));
+  return PyBool_FromLong(self.ids.contains(static_cast<uint16_t>(pos_id)));
 }
 
-Py_ssize_t matcher_len(PyObject* object) { return static_cast<Py_ssize_t>(reinterpret_cast<MatcherObject*>(object)->ids.size()); }
+Py_ssize_t matcher_len(MatcherObject& self) { return static_cast<Py_ssize_t>(self.ids.size()); }
 
-PyObject* matcher_str(PyObject* object) {
-  return PyUnicode_FromFormat("<PosMatcher:%zu pos>", reinterpret_cast<MatcherObject*>(object)->ids.size());
+PyObject* matcher_str(MatcherObject& self) { return PyUnicode_FromFormat("<PosMatcher:%zu pos>", self.ids.size()); }
+
+PyObject* matcher_iter(MatcherObject& self) {
+  std::vector<uint16_t> ids(self.ids.begin(), self.ids.end());
+  std::sort(ids.begin(), ids.end());
+  return MatcherIterType::make(self.handle, std::move(ids));
 }
 
-PyObject* matcher_iter(PyObject* object) {
-  auto* self = reinterpret_cast<MatcherObject*>(object);
-  auto* it = reinterpret_cast<MatcherIterObject*>(matcher_iter_type->tp_alloc(matcher_iter_type, 0));
-  if (it == nullptr) return nullptr;
-  new (&it->state) UseState();
-  new (&it->handle) Handle(self->handle);
-  new (&it->ids) std::vector<uint16_t>(self->ids.begin(), self->ids.end());
-  std::sort(it->ids.begin(), it->ids.end());
-  it->next = 0;
-  return reinterpret_cast<PyObject*>(it);
-}
-
-PyObject* matcher_invert(PyObject* object) {
-  auto* self = reinterpret_cast<MatcherObject*>(object);
+PyObject* matcher_invert(MatcherObject& self) {
   PosSet ids;
-  for (size_t id = 0; id < self->handle->pos_count(); ++id) {
-    if (!self->ids.contains(static_cast<uint16_t>(id))) ids.insert(static_cast<uint16_t>(id));
+  for (size_t id = 0; id < self.handle->pos_count(); ++id) {
+    if (!self.ids.contains(static_cast<uint16_t>(id))) ids.insert(static_cast<uint16_t>(id));
   }
-  return make_matcher(self->handle, std::move(ids));
+  return MatcherType::make(self.handle, std::move(ids));
 }
 
 enum class SetOp { Difference, Intersection, Union };
 
+// The operand types are not known here: Python calls a number slot of the left operand's class
+// with operands of any type.
 PyObject* combine(PyObject* left, PyObject* right, SetOp op) {
-  if (!PyObject_TypeCheck(left, matcher_type) || !PyObject_TypeCheck(right, matcher_type)) Py_RETURN_NOTIMPLEMENTED;
-  auto* a = reinterpret_cast<MatcherObject*>(left);
-  auto* b = reinterpret_cast<MatcherObject*>(right);
-  if (a->handle != b->handle) return raise_internal("incompatible dictionaries");
+  if (!MatcherType::check(left) || !MatcherType::check(right)) Py_RETURN_NOTIMPLEMENTED;
+  const MatcherObject& a = MatcherType::of(left);
+  const MatcherObject& b = MatcherType::of(right);
+  if (a.handle != b.handle) return raise_internal("incompatible dictionaries");
   PosSet ids;
   switch (op) {
     case SetOp::Difference:
-      for (uint16_t id : a->ids) {
-        if (!b->ids.contains(id)) ids.insert(id);
+      for (uint16_t id : a.ids) {
+        if (!b.ids.contains(id)) ids.insert(id);
       }
       break;
     case SetOp::Intersection:
-      for (uint16_t id : a->ids) {
-        if (b->ids.contains(id)) ids.insert(id);
+      for (uint16_t id : a.ids) {
+        if (b.ids.contains(id)) ids.insert(id);
       }
       break;
     case SetOp::Union:
-      ids = a->ids;
-      ids.insert(b->ids.begin(), b->ids.end());
+      ids = a.ids;
+      ids.insert(b.ids.begin(), b.ids.end());
       break;
   }
-  return make_matcher(a->handle, std::move(ids));
+  return MatcherType::make(a.handle, std::move(ids));
 }
 
 PyObject* matcher_sub(PyObject* a, PyObject* b) { return combine(a, b, SetOp::Difference); }
 PyObject* matcher_and(PyObject* a, PyObject* b) { return combine(a, b, SetOp::Intersection); }
 PyObject* matcher_or(PyObject* a, PyObject* b) { return combine(a, b, SetOp::Union); }
 
-PyType_Slot matcher_slots[] = {
-    {Py_tp_dealloc, reinterpret_cast<void*>(matcher_dealloc)},
-    {Py_tp_call, reinterpret_cast<void*>(matcher_call)},
-    {Py_tp_str, reinterpret_cast<void*>(matcher_str)},
-    {Py_tp_iter, reinterpret_cast<void*>(matcher_iter)},
-    {Py_sq_length, reinterpret_cast<void*>(matcher_len)},
-    {Py_nb_invert, reinterpret_cast<void*>(matcher_invert)},
-    {Py_nb_subtract, reinterpret_cast<void*>(matcher_sub)},
-    {Py_nb_and, reinterpret_cast<void*>(matcher_and)},
-    {Py_nb_or, reinterpret_cast<void*>(matcher_or)},
-    {Py_tp_doc, const_cast<char*>(kDoc)},
-    {0, nullptr},
-};
-
-PyType_Spec matcher_spec = {
-    "varezuzad.PosMatcher", sizeof(MatcherObject), 0, Py_TPFLAGS_DEFAULT | Py_TPFLAGS_DISALLOW_INSTANTIATION,
-    matcher_slots,
-};
-
-void matcher_iter_dealloc(PyObject* object) {
-  auto* self = reinterpret_cast<MatcherIterObject*>(object);
-  PyTypeObject* type = Py_TYPE(object);
-  self->ids.~vector();
-  self->handle.~Handle();
-  self->state.~UseState();
-  type->tp_free(object);
-  Py_DECREF(type);
-}
-
-PyObject* matcher_iter_self(PyObject* object) { return Py_NewRef(object); }
-
-PyObject* matcher_iter_next(PyObject* object) {
-  auto* self = reinterpret_cast<MatcherIterObject*>(object);
-  ExclusiveUse use(self->state);
+PyObject* matcher_iter_next(MatcherIterObject& self) {
+  ExclusiveUse use(self.state);
   if (!use) return raise_runtime(kAlreadyBorrowed);
-  if (self->next >= self->ids.size()) return nullptr;
-  return Py_NewRef(self->handle->pos_tuple(self->ids[self->next++]));
+  if (self.next >= self.ids.size()) return nullptr;  // StopIteration
+  return Py_NewRef(self.handle->pos_tuple(self.ids[self.next++]));
 }
-
-PyType_Slot matcher_iter_slots[] = {
-    {Py_tp_dealloc, reinterpret_cast<void*>(matcher_iter_dealloc)},
-    {Py_tp_iter, reinterpret_cast<void*>(matcher_iter_self)},
-    {Py_tp_iternext, reinterpret_cast<void*>(matcher_iter_next)},
-    {Py_tp_doc, const_cast<char*>("An iterator over POS tuples in the PosPatcher")},
-    {0, nullptr},
-};
-
-PyType_Spec matcher_iter_spec = {
-    "varezuzad.PosMatcherIterator", sizeof(MatcherIterObject), 0,
-    Py_TPFLAGS_DEFAULT | Py_TPFLAGS_DISALLOW_INSTANTIATION, matcher_iter_slots,
-};
 
 }  // namespace
 
 PyObject* new_pos_matcher(const Handle& handle, PyObject* target) {
-  if (matcher_type == nullptr) return raise_internal("PosMatcher type is not initialised");
   PosSet ids;
   const bool ok = PyCallable_Check(target) ? from_predicate(handle, target, ids) : from_iterable(handle, target, ids);
   if (!ok) return nullptr;
-  return make_matcher(handle, std::move(ids));
+  return MatcherType::make(handle, std::move(ids));
 }
 
 int add_pos_matcher(PyObject* module) {
-  PyRef type = PyRef::steal(PyType_FromSpec(&matcher_spec));
-  if (!type || add_type(module, type.get(), "PosMatcher", "varezuzad.pos_matcher") < 0) return -1;
-  PyRef iter = PyRef::steal(PyType_FromSpec(&matcher_iter_spec));
-  if (!iter) return -1;
-  PyRef iter_module = PyRef::steal(PyUnicode_FromString("varezuzad.pos_matcher"));
-  if (!iter_module || PyObject_SetAttrString(iter.get(), "__module__", iter_module.get()) < 0) return -1;
-  matcher_type = reinterpret_cast<PyTypeObject*>(type.get());
-  matcher_iter_type = reinterpret_cast<PyTypeObject*>(iter.release());  // not a module attribute
-  return 0;
+  PyTypeObject* matcher = MatcherType::create({
+      .name = "varezuzad.PosMatcher",
+      .module = "varezuzad.pos_matcher",
+      .doc = kDoc,
+      .slots = {slot<Py_tp_call, matcher_call>(),
+                slot<Py_tp_str, matcher_str>(),
+                slot<Py_tp_iter, matcher_iter>(),
+                slot<Py_sq_length, matcher_len>(),
+                slot<Py_nb_invert, matcher_invert>(),
+                slot<Py_nb_subtract, matcher_sub>(),
+                slot<Py_nb_and, matcher_and>(),
+                slot<Py_nb_or, matcher_or>()},
+  });
+  if (add_type(module, matcher) < 0) return -1;
+  // Not a module attribute: made only by iter(PosMatcher).
+  PyTypeObject* iterator = MatcherIterType::create({
+      .name = "varezuzad.PosMatcherIterator",
+      .module = "varezuzad.pos_matcher",
+      .doc = "An iterator over POS tuples in the PosPatcher",
+      .slots = {slot<Py_tp_iter, PyObject_SelfIter>(), slot<Py_tp_iternext, matcher_iter_next>()},
+  });
+  return iterator == nullptr ? -1 : 0;
 }
 
 }  // namespace varezuzad::py

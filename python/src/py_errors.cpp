@@ -1,5 +1,9 @@
 #include "py_errors.h"
 
+#include <exception>
+#include <new>
+#include <string>
+
 namespace varezuzad::py {
 namespace {
 
@@ -49,15 +53,26 @@ PyObject* raise_internal(std::string_view message) {
   return raise_with_class("InternalError", &internal_error_class, message);
 }
 
-PyObject* raise_runtime(std::string_view message) {
-  PyErr_SetString(PyExc_RuntimeError, std::string(message).c_str());
+PyObject* raise_runtime(const char* message) {
+  PyErr_SetString(PyExc_RuntimeError, message);
   return nullptr;
 }
 
-bool warn_deprecated(const char* text) { return PyErr_WarnEx(PyExc_DeprecationWarning, text, 1) == 0; }
-
-PyObject* to_str(std::string_view text) {
-  return PyUnicode_DecodeUTF8(text.data(), static_cast<Py_ssize_t>(text.size()), "strict");
+void raise_current_exception() noexcept {
+  try {
+    throw;
+  } catch (const std::bad_alloc&) {
+    PyErr_NoMemory();
+  } catch (const std::exception& e) {
+    // Built by Python: the C++ heap may be what failed.
+    PyRef message = PyRef::steal(PyUnicode_FromFormat("unexpected C++ exception: %s", e.what()));
+    const char* text = message ? PyUnicode_AsUTF8(message.get()) : nullptr;
+    if (text != nullptr) raise_internal(text);
+  } catch (...) {
+    raise_internal("unexpected C++ exception");
+  }
 }
+
+bool warn_deprecated(const char* text) { return PyErr_WarnEx(PyExc_DeprecationWarning, text, 1) == 0; }
 
 }  // namespace varezuzad::py

@@ -7,7 +7,6 @@
 // `return raise_error(...)`.
 #pragma once
 
-#include <string>
 #include <string_view>
 
 #include "py_ref.h"
@@ -24,13 +23,13 @@ PyObject* raise_error(std::string_view context, const Error& error);
 // InternalError(message): a broken invariant or a case the caller cannot recover from.
 PyObject* raise_internal(std::string_view message);
 // RuntimeError(message): use-state conflicts.
-PyObject* raise_runtime(std::string_view message);
+PyObject* raise_runtime(const char* message);
+// For the C++ exception being handled (call only inside a catch block): MemoryError for
+// std::bad_alloc, InternalError for anything else.
+void raise_current_exception() noexcept;
 
 // Issues a DeprecationWarning (stack level 1). Returns false when the warning machinery
 // turned it into an exception, which is then set; the operation must not run.
 bool warn_deprecated(const char* text);
-
-// Makes a Python str from UTF-8 text (nullptr with an exception set on invalid UTF-8).
-PyObject* to_str(std::string_view text);
 
 }  // namespace varezuzad::py

@@ -4,8 +4,11 @@
 #pragma once
 
 #include <memory>
+#include <string_view>
 #include <vector>
 
+#include "dictionary_handle.h"
+#include "input_text/buffer.h"
 #include "plugin/input_text_plugin.h"
 #include "py_ref.h"
 
@@ -16,13 +19,14 @@ namespace varezuzad::py {
 struct InputTextChain {
   std::shared_ptr<const void> owner;
   std::vector<const plugin::InputTextPlugin*> plugins;
+
+  // Resets `buffer` to `text` and runs the plugins in order, stopping at the first failure;
+  // the buffer then holds the rewritten text. Needs no GIL.
+  Status rewrite(input_text::InputBuffer& buffer, std::string_view text) const;
 };
 
-// How the Dictionary unit lends its chain: returns 1 with `out` filled when `object` is a
-// Dictionary, 0 when it is not (the constructor then raises TypeError), -1 with a Python
-// error set when it is one but cannot be used (closed).
-using DictionaryChainProvider = int (*)(PyObject* object, InputTextChain& out);
-void set_dictionary_chain_provider(DictionaryChainProvider provider);
+// The input-text plugins of a loaded dictionary.
+InputTextChain input_text_chain(const Handle& handle);
 
 // A new TextNormalizer over `chain` (for Dictionary.text_normalizer()); nullptr with an error set.
 PyObject* new_text_normalizer(InputTextChain chain);

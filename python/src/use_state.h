@@ -3,8 +3,8 @@
 // of waiting (the GIL may be released while a writer runs, so waiting could deadlock).
 //
 // Methods take a guard at entry:
-//   SharedUse use(self->state);    if (!use) return raise_runtime(kAlreadyMutablyBorrowed);
-//   ExclusiveUse use(self->state); if (!use) return raise_runtime(kAlreadyBorrowed);
+//   SharedUse use(self.state);    if (!use) return raise_runtime(kAlreadyMutablyBorrowed);
+//   ExclusiveUse use(self.state); if (!use) return raise_runtime(kAlreadyBorrowed);
 // and the guard gives the state back on every path when it goes out of scope.
 #pragma once
 
