@@ -13,13 +13,14 @@
 #include "dic/word_id.h"
 #include "dictionary_handle.h"
 #include "module_items.h"
+#include "py_call.h"
 #include "py_errors.h"
 
 namespace varezuzad::py {
 namespace {
 
 constexpr const char* kDoc =
-    "_word_parts(dictionary, headwords, /) -> list[tuple[int, ...]]\n"
+    "_word_parts(dictionary, headwords) -> list[tuple[int, ...]]\n"
     "--\n"
     "\n"
     "Internal. For each headword, its best analysis that uses no word spanning the whole\n"
@@ -99,31 +100,22 @@ PyObject* result_list(const Analysis& analysis) {
   return list.release();
 }
 
-PyObject* word_parts(PyObject*, PyObject* const* args, Py_ssize_t nargs) {
-  if (nargs != 2) {
-    PyErr_Format(PyExc_TypeError, "_word_parts() takes 2 positional arguments (%zd given)", nargs);
-    return nullptr;
-  }
+PyObject* word_parts(CallArgs call) {
+  static constexpr const char* kNames[] = {"dictionary", "headwords"};
+  static constexpr Signature kSignature{"_word_parts", kNames, 2};
+  PyObject* bound[2];
+  if (!bind_arguments(kSignature, call, bound)) return nullptr;
   Handle handle;
-  const int found = dictionary_handle_of(args[0], handle);
+  const int found = dictionary_handle_of(bound[0], handle);
   if (found < 0) return nullptr;
-  if (found == 0) {
-    PyErr_Format(PyExc_TypeError, "argument 'dictionary' must be Dictionary, not %s", Py_TYPE(args[0])->tp_name);
-    return nullptr;
-  }
-  if (!PyList_Check(args[1])) {
-    PyErr_Format(PyExc_TypeError, "argument 'headwords' must be list, not %s", Py_TYPE(args[1])->tp_name);
-    return nullptr;
-  }
+  if (found == 0 && !wrong_argument_type("dictionary", "Dictionary", bound[0])) return nullptr;
+  if (!PyList_Check(bound[1]) && !wrong_argument_type("headwords", "list", bound[1])) return nullptr;
   // Copied: the list may change while the GIL is released.
   std::vector<std::string> headwords;
-  headwords.reserve(static_cast<size_t>(PyList_GET_SIZE(args[1])));
-  for (Py_ssize_t i = 0; i < PyList_GET_SIZE(args[1]); ++i) {
-    PyObject* item = PyList_GET_ITEM(args[1], i);
-    if (!PyUnicode_Check(item)) {
-      PyErr_Format(PyExc_TypeError, "headwords must be str, not %s", Py_TYPE(item)->tp_name);
-      return nullptr;
-    }
+  headwords.reserve(static_cast<size_t>(PyList_GET_SIZE(bound[1])));
+  for (Py_ssize_t i = 0; i < PyList_GET_SIZE(bound[1]); ++i) {
+    PyObject* item = PyList_GET_ITEM(bound[1], i);
+    if (!PyUnicode_Check(item) && !wrong_argument_type("headwords", "a list of str", item)) return nullptr;
     Py_ssize_t size = 0;
     const char* data = PyUnicode_AsUTF8AndSize(item, &size);
     if (data == nullptr) return nullptr;
@@ -131,9 +123,10 @@ PyObject* word_parts(PyObject*, PyObject* const* args, Py_ssize_t nargs) {
   }
 
   Analysis analysis;
-  Py_BEGIN_ALLOW_THREADS
-  analyze_all(handle, headwords, analysis);
-  Py_END_ALLOW_THREADS
+  {
+    WithoutGil released;
+    analyze_all(handle, headwords, analysis);
+  }
   if (analysis.error) {
     if (analysis.failed < headwords.size()) return raise_error(headwords[analysis.failed], *analysis.error);
     return raise_error(*analysis.error);
@@ -142,8 +135,8 @@ PyObject* word_parts(PyObject*, PyObject* const* args, Py_ssize_t nargs) {
 }
 
 PyMethodDef word_parts_methods[] = {
-    {"_word_parts", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(word_parts)), METH_FASTCALL, kDoc},
-    {nullptr, nullptr, 0, nullptr},
+    method<word_parts>("_word_parts", kDoc),
+    kEndOfMethods,
 };
 
 }  // namespace
