@@ -227,7 +227,9 @@ def open_output(path: Optional[str]) -> Iterator[TextIO]:
 def open_tokenizer(options: TokenizeOptions) -> Tokenizer:
     settings: Dict[str, str] = {}
     if options.dict is not None:
-        settings["dict"] = system_dictionary_path(options.dict)
+        path = system_dictionary_path(options.dict)
+        # A type by its name: its package may bring settings of its own ("full").
+        settings["dict"] = options.dict if options.dict in _DICTIONARY_TYPES else path
     if options.config is not None:
         settings["config"] = configuration_argument(options.config)
     if options.resource_dir is not None:

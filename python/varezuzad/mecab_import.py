@@ -39,11 +39,11 @@ import os
 import shutil
 import sys
 import unicodedata
-from typing import Callable, Dict, FrozenSet, Iterator, List, Mapping, Optional, Sequence, Set, TextIO, Tuple
+from typing import Callable, Dict, FrozenSet, Iterator, List, Mapping, Optional, Sequence, Set, TextIO, Tuple, cast
 
 from .atomic_output import open_replaced_on_success, replaced_on_success
 from .errors import VelkariError
-from .mecab_profiles import IPADIC, PROFILES, UNIDIC, Pos, SourceProfile
+from .mecab_profiles import IPADIC, PROFILES, UNIDIC, Pos, SourceProfile, pos_has_prefix
 from .varezuzad import TextNormalizer
 
 __all__ = [
@@ -193,6 +193,8 @@ class ConversionStats:
     # Entries whose base form names no entry: their dictionary form is the entry itself.
     missing_base_forms: int = 0
     readings_from_surface: int = 0
+    # Rows without a surface, which no text can contain.
+    empty_surfaces_skipped: int = 0
     # Compound entries analysed for splits, and those that received an A split.
     split_candidates: int = 0
     split_entries: int = 0
@@ -214,6 +216,16 @@ class ConversionStats:
 
 # ---------------------------------------------------------------------------
 # Matrix.
+
+
+@dataclasses.dataclass(frozen=True)
+class IdCounts:
+    """How many left and right ids the connection matrix has. Its lines name the preceding
+    word's right id first, the following word's left id second, so the header's first size
+    counts right ids and its second left ids (they differ in UniDic: 15626 and 15388)."""
+
+    left: int
+    right: int
 
 
 def read_matrix_sizes(path: str) -> Tuple[int, int]:
@@ -268,16 +280,15 @@ class _LexiconReader:
     line.
     """
 
-    def __init__(self, profile: SourceProfile, left_size: int, right_size: int, index_form: IndexForm,
-                 stats: ConversionStats) -> None:
+    def __init__(self, profile: SourceProfile, ids: IdCounts, index_form: IndexForm, stats: ConversionStats) -> None:
         self.profile = profile
         self.index_form = index_form
         self.stats = stats
         self.lexicon = SourceLexicon()
-        self.left_size, self.right_size = left_size, right_size
+        self.ids = ids
         # The canonical texts of valid values: a column is checked by one set operation.
-        self.left_ids: FrozenSet[str] = frozenset(map(str, range(left_size)))
-        self.right_ids: FrozenSet[str] = frozenset(map(str, range(right_size)))
+        self.left_ids: FrozenSet[str] = frozenset(map(str, range(ids.left)))
+        self.right_ids: FrozenSet[str] = frozenset(map(str, range(ids.right)))
         self.costs: FrozenSet[str] = frozenset(map(str, range(I16_MIN, I16_MAX + 1)))
         self.pos_ids: Dict[Tuple[str, ...], int] = {}
         self.renamed_pos: Set[int] = set()
@@ -297,32 +308,41 @@ class _LexiconReader:
         def where(row: int) -> str:
             return f"{path}:{numbers[row] if numbers is not None else row + 1}"
 
-        rows = [line.split(",") for line in lines]
+        # Fields after the last one read stay unsplit (UniDic rows have 33).
+        last = max(p.pos_column + 5, p.reading_column, p.base_form_column, p.normalized_form_column or 0)
+        rows = [line.split(",", last + 1) for line in lines]
         if '"' in text:
             for i, line in enumerate(lines):
                 if '"' in line:
                     rows[i] = _split_quoted(line, where(i))
         if not rows:
             return
-        surfaces = [f[0] for f in rows]
-        if (min(map(len, rows)) < p.min_fields or "" in surfaces
+        if (min(map(len, rows)) < p.min_fields
                 or not self.left_ids.issuperset([f[1] for f in rows])
                 or not self.right_ids.issuperset([f[2] for f in rows])
                 or not self.costs.issuperset([f[3] for f in rows])):
             self._check_rows(rows, where)
+        surfaces = [f[0] for f in rows]
+        if "" in surfaces:
+            # A word without a surface can never be found (UniDic 3.1 has one): it is left out.
+            kept = [i for i, surface in enumerate(surfaces) if surface]
+            self.stats.empty_surfaces_skipped += len(rows) - len(kept)
+            rows, lines, surfaces = [rows[i] for i in kept], [lines[i] for i in kept], [surfaces[i] for i in kept]
+            numbers = [numbers[i] if numbers is not None else i + 1 for i in kept]
 
         first_row = len(lexicon)
         lexicon.surfaces += surfaces
         lexicon.params += [f"{f[1]},{f[2]},{f[3]}" for f in rows]
         begin, end = p.pos_column, p.pos_column + 6
         pos_keys = [tuple(f[begin:end]) for f in rows]
-        pos_ids = list(map(self.pos_ids.get, pos_keys))
-        if None in pos_ids:
-            for i in [i for i, pos_id in enumerate(pos_ids) if pos_id is None]:
+        found = list(map(self.pos_ids.get, pos_keys))
+        if None in found:
+            for i in [i for i, pos_id in enumerate(found) if pos_id is None]:
                 if pos_keys[i] not in self.pos_ids:
                     self._add_pos(pos_keys[i], where(i))
-                pos_ids[i] = self.pos_ids[pos_keys[i]]
-        lexicon.pos_ids += pos_ids  # type: ignore[arg-type]
+                found[i] = self.pos_ids[pos_keys[i]]
+        pos_ids = cast(List[int], found)
+        lexicon.pos_ids += pos_ids
         column = p.reading_column
         # Rows without a reading use their surface (the very same object, which is counted).
         readings = [f[column] if len(f) > column and f[column] != "*" and f[column] else f[0] for f in rows]
@@ -330,7 +350,7 @@ class _LexiconReader:
         lexicon.readings += readings
         column = p.base_form_column
         lexicon.base_forms += [f[column] for f in rows]
-        lexicon.normalized_forms += self._normalized_forms(rows, surfaces)
+        lexicon.normalized_forms += self._normalized_forms(rows, surfaces, pos_ids)
         if '"' in text or "\\" in text or "/" in text or "\r" in text:
             lexicon.special_rows.update(
                 first_row + i for i, line in enumerate(lines)
@@ -345,10 +365,8 @@ class _LexiconReader:
         for i, fields in enumerate(rows):
             if len(fields) < min_fields:
                 raise MecabSourceError(f"{where(i)}: expected at least {min_fields} fields, got {len(fields)}")
-            if not fields[0]:
-                raise MecabSourceError(f"{where(i)}: empty surface")
-            fields[1] = str(_parse_int(fields[1], "left id", where(i), 0, self.left_size - 1))
-            fields[2] = str(_parse_int(fields[2], "right id", where(i), 0, self.right_size - 1))
+            fields[1] = str(_parse_int(fields[1], "left id", where(i), 0, self.ids.left - 1))
+            fields[2] = str(_parse_int(fields[2], "right id", where(i), 0, self.ids.right - 1))
             fields[3] = str(_parse_int(fields[3], "cost", where(i)))
 
     def _add_pos(self, raw_pos: Tuple[str, ...], where: str) -> None:
@@ -364,13 +382,19 @@ class _LexiconReader:
             self.renamed_pos.add(pos_id)
         self.pos_ids[raw_pos] = pos_id
 
-    def _normalized_forms(self, rows: List[List[str]], surfaces: List[str]) -> List[str]:
-        column = self.profile.normalized_form_column
+    def _normalized_forms(self, rows: List[List[str]], surfaces: List[str], pos_ids: List[int]) -> List[str]:
+        p = self.profile
+        column = p.normalized_form_column
         if column is None:
             return ["" if _is_nfkc("NFKC", s) else _nfkc("NFKC", s) for s in surfaces]
         forms = [f[column] if len(f) > column else "" for f in rows]
         # A note after "-" tells homographs or the source language apart.
         forms = [_without_note(form) if "-" in form else form for form in forms]
+        by_dictionary_form = {i for i, pos in enumerate(self.lexicon.pos_table)
+                              if pos_has_prefix(pos, p.normalized_by_dictionary_form)}
+        if by_dictionary_form:
+            base = p.base_form_column
+            forms = [f[base] if pos_id in by_dictionary_form else form for form, f, pos_id in zip(forms, rows, pos_ids)]
         return ["" if form == surface or form == "*" or not form else form for form, surface in zip(forms, surfaces)]
 
     def _index_forms(self, surfaces: List[str], where: Callable[[int], str]) -> List[str]:
@@ -419,9 +443,9 @@ def _normalizes(index_form: IndexForm, surface: str) -> bool:
     return True
 
 
-def read_lexicon(paths: Sequence[str], profile: SourceProfile, encoding: str, left_size: int, right_size: int,
-                 index_form: IndexForm, stats: ConversionStats) -> SourceLexicon:
-    reader = _LexiconReader(profile, left_size, right_size, index_form, stats)
+def read_lexicon(paths: Sequence[str], profile: SourceProfile, encoding: str, ids: IdCounts, index_form: IndexForm,
+                 stats: ConversionStats) -> SourceLexicon:
+    reader = _LexiconReader(profile, ids, index_form, stats)
     for path in paths:
         reader.read(path, encoding)
     return reader.finish()
@@ -671,7 +695,7 @@ def write_char_def(definition: CharDefinition, out: TextIO) -> None:
 
 
 def convert_unk_def(path: str, encoding: str, profile: SourceProfile, definition: CharDefinition,
-                    left_size: int, right_size: int, lexicon_pos: Sequence[Pos], out: TextIO,
+                    ids: IdCounts, lexicon_pos: Sequence[Pos], out: TextIO,
                     stats: ConversionStats) -> None:
     known = set(lexicon_pos)
     missing = []
@@ -684,8 +708,8 @@ def convert_unk_def(path: str, encoding: str, profile: SourceProfile, definition
         category = definition.categories.get(fields[0])
         if category is None:
             raise MecabSourceError(f"{where}: category {fields[0]} is not defined in char.def")
-        left_id = _parse_int(fields[1], "left id", where, 0, left_size - 1)
-        right_id = _parse_int(fields[2], "right id", where, 0, right_size - 1)
+        left_id = _parse_int(fields[1], "left id", where, 0, ids.left - 1)
+        right_id = _parse_int(fields[2], "right id", where, 0, ids.right - 1)
         cost = _parse_int(fields[3], "cost", where)
         pos = _rename_pos(fields[profile.unk_pos_column:needed], profile)
         for p in pos:
@@ -721,12 +745,14 @@ def lexicon_source_files(src_dir: str) -> List[str]:
 
 
 def convert(src_dir: str, out_dir: str, encoding: Optional[str] = None, profile: SourceProfile = IPADIC,
-            index_form: Optional[IndexForm] = None, derive_splits: Optional[bool] = None) -> ConversionStats:
+            index_form: Optional[IndexForm] = None, derive_splits: Optional[bool] = None,
+            copy_matrix: bool = True) -> ConversionStats:
     """Converts the source in `src_dir` into lexicon.csv, matrix.def, char.def and unk.def
     in `out_dir` (created when missing), indexing words under `index_form` of their surfaces
     (default: `default_index_form()`). With `derive_splits` (default: the profile's), compound
-    entries get A and B splits (`compound_splits`). Raises `MecabSourceError` on a malformed
-    source; then no output file is replaced."""
+    entries get A and B splits (`compound_splits`). Without `copy_matrix`, no matrix.def is
+    written: the builder can read the source's (UniDic's is gigabytes). Raises
+    `MecabSourceError` on a malformed source; then no output file is replaced."""
     encoding = encoding or profile.default_encoding
     index_form = index_form or default_index_form()
     if derive_splits is None:
@@ -744,13 +770,14 @@ def convert(src_dir: str, out_dir: str, encoding: Optional[str] = None, profile:
         matrix = os.path.join(src_dir, "matrix.def")
         left_size, right_size = read_matrix_sizes(matrix)
         stats.matrix_left_size, stats.matrix_right_size = left_size, right_size
-        lexicon = read_lexicon(lexicon_files, profile, encoding, left_size, right_size, index_form, stats)
+        ids = IdCounts(left=right_size, right=left_size)
+        lexicon = read_lexicon(lexicon_files, profile, encoding, ids, index_form, stats)
         definition = read_char_def(os.path.join(src_dir, "char.def"), encoding, stats)
         stats.char_ranges = len(definition.ranges)
         char_def, unk_def = io.StringIO(), io.StringIO()
         write_char_def(definition, char_def)
         convert_unk_def(os.path.join(src_dir, "unk.def"), encoding, profile, definition,
-                        left_size, right_size, lexicon.pos_table, unk_def, stats)
+                        ids, lexicon.pos_table, unk_def, stats)
         forms = choose_dictionary_forms(lexicon, profile, stats)
         writer = LexiconWriter(lexicon)
         lines = writer.rows(forms)
@@ -764,7 +791,8 @@ def convert(src_dir: str, out_dir: str, encoding: Optional[str] = None, profile:
         output("char.def").write(char_def.getvalue())
         output("unk.def").write(unk_def.getvalue())
         output("lexicon.csv").write(lexicon_text(lines))
-        shutil.copyfile(matrix, outputs.enter_context(replaced_on_success(os.path.join(out_dir, "matrix.def"))))
+        if copy_matrix:
+            shutil.copyfile(matrix, outputs.enter_context(replaced_on_success(os.path.join(out_dir, "matrix.def"))))
     return stats
 
 

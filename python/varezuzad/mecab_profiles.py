@@ -32,6 +32,9 @@ class SourceProfile:
     base_form_column: int
     # Column of the normalized form, or None for the width-normalized (NFKC) surface.
     normalized_form_column: Optional[int]
+    # POS whose normalized-form column holds no spelling (UniDic gives proper nouns their
+    # reading as lemma: トウキョウ for 東京): their normalized form is their dictionary form.
+    normalized_by_dictionary_form: Tuple[PosPrefix, ...]
     # Rows need at least this many columns (the reading and anything after may be missing).
     min_fields: int
     # The POS6 value (conjugation form) carried by base-form entries of conjugating words;
@@ -67,6 +70,7 @@ IPADIC = SourceProfile(
     reading_column=11,
     base_form_column=10,
     normalized_form_column=None,
+    normalized_by_dictionary_form=(),
     min_fields=11,
     base_conjugation_form="基本形",
     # Numeric joining looks for the numeral POS 名詞,数詞.
@@ -85,15 +89,17 @@ IPADIC = SourceProfile(
 )
 
 # UniDic (Debian package unidic-mecab, 3.1): 29 features after the ids and cost. POS1..POS4,
-# conjugation type and form in 4-9; the lemma (語彙素) in 11, written with a note after "-"
-# for foreign words and homographs ("コンピューター-computer"); the dictionary form as written
-# (orthBase) in 14; the kana spelling of the surface (kana) in 24.
+# conjugation type and form in 4-9; the lemma (語彙素, the normalized form: 附属 -> 付属,
+# かい -> 書く) in 11, written with a note after "-" for foreign words and homographs
+# ("コンピューター-computer"); the dictionary form as written (orthBase) in 14; the kana
+# spelling of the surface (kana) in 24.
 UNIDIC = SourceProfile(
     name="unidic",
     pos_column=4,
     reading_column=24,
     base_form_column=14,
     normalized_form_column=11,
+    normalized_by_dictionary_form=(("名詞", "固有名詞"),),
     min_fields=25,
     base_conjugation_form="終止形-一般",
     pos_renames={},

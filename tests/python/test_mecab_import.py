@@ -252,7 +252,6 @@ def test_converted_words_are_found_under_their_surfaces(tmp_path):
     ("Verb.csv", "\n書か,1,1,x,動詞,自立,*,*,五段,未然形,書く\n", "Verb.csv:2: cost is not an integer: 'x'"),
     ("Verb.csv", "書か,3,1,0,動詞,自立,*,*,五段,未然形,書く\n", "Verb.csv:1: left id 3 is outside 0..2"),
     ("Verb.csv", "書か,1,1,40000,動詞,自立,*,*,五段,未然形,書く\n", "Verb.csv:1: cost 40000 is outside"),
-    ("Verb.csv", ",1,1,0,動詞,自立,*,*,五段,未然形,書く\n", "Verb.csv:1: empty surface"),
     ("Verb.csv", "ok,1,1,0,名詞,一般,*,*,*,*,ok\n".encode("euc-jp") + b"\xff\xfe,1,1,0\n", "Verb.csv:2: not valid euc-jp"),
     ("matrix.def", "\n\n", "empty matrix"),
     ("matrix.def", "\n3\n0 0 5\n", "matrix.def:2: expected 'LEFT_SIZE RIGHT_SIZE', got '3'"),
@@ -295,17 +294,38 @@ def test_faulty_matrix_lines_are_reported_by_the_builder_at_their_source_line(tm
                                    str(tmp_path / "system.dic"))
 
 
+def test_ids_are_checked_against_their_own_side_of_a_matrix_that_is_not_square(tmp_path):
+    # "2 3": matrix lines name a right id below 2 first and a left id below 3 second.
+    files = {"matrix.def": "2 3\n1 2 5\n", "Verb.csv": "書く,2,1,0,動詞,自立,*,*,*,*,書く,カク\n",
+             "Noun.csv": "", "Noun.number.csv": "", "unk.def": "DEFAULT,2,1,1000,記号,一般,*,*,*,*\n"}
+    stats = convert(str(write_source(tmp_path / "good", files)), str(tmp_path / "out"))
+    assert (stats.matrix_left_size, stats.matrix_right_size, stats.entries) == (2, 3, 1)
+    files["Verb.csv"] = "書く,1,2,0,動詞,自立,*,*,*,*,書く,カク\n"
+    with pytest.raises(MecabSourceError, match="Verb.csv:1: right id 2 is outside 0..1"):
+        convert(str(write_source(tmp_path / "bad", files)), str(tmp_path / "out"))
+
+
 def test_unusual_numbers_are_written_in_canonical_form_and_quoted_fields_split(tmp_path):
     rows = [
         "+5,+1,02,-0,名詞,一般,*,*,*,*,+5,ゴ,ゴ",
+        # No surface: no text can contain the word, it is left out.
+        ",1,1,0,名詞,一般,*,*,*,*,,ゴ,ゴ",
+        "x,1,1,x,名詞,一般,*,*,*,*,x,ゴ,ゴ",
         # A quoted field after the ones we read (UniDic's accent fields), and one among them.
         'あ,1,1,7,名詞,一般,*,*,*,*,あ,ア,ア,"1,0",*',
         '"か,き",1,1,7,名詞,一般,*,*,*,*,"か,き",カキ,カキ',
     ]
     src = write_source(tmp_path / "src", {"Noun.csv": "\n".join(rows) + "\n"})
-    convert(str(src), str(tmp_path / "out"))
+    # Line numbers count the left-out row: the fault is on line 3.
+    with pytest.raises(MecabSourceError, match="Noun.csv:3: cost is not an integer: 'x'"):
+        convert(str(src), str(tmp_path / "out"))
+    del rows[2]
+    src = write_source(tmp_path / "src", {"Noun.csv": "\n".join(rows) + "\n"})
+    stats = convert(str(src), str(tmp_path / "out"))
+    assert stats.empty_surfaces_skipped == 1
     with open(tmp_path / "out" / "lexicon.csv", encoding="utf-8", newline="") as f:
         lexicon = {r["HEADWORD"]: r for r in csv.DictReader(f)}
+    assert "" not in lexicon
     assert [lexicon["+5"][k] for k in ("LEFT_ID", "RIGHT_ID", "COST")] == ["1", "2", "0"]
     assert lexicon["あ"]["READING_FORM"] == "ア" and lexicon["か,き"]["READING_FORM"] == "カキ"
 
