@@ -1,58 +1,86 @@
 #!/usr/bin/env python3
-"""Compares varezuzad_analyze with MeCab on the same text, over non-space tokens.
+"""Agreement of varezuzad with MeCab on any text, over non-space tokens.
 
-Reports the share of MeCab's non-space tokens whose boundaries varezuzad reproduces, the share
-whose boundaries and six POS fields both agree, and the most frequent kinds of difference
-(segmentation regions where the two disagree, and POS differences on equal spans).
+Tokenizes every line of TEXT with varezuzad (the core dictionary and its default settings, or
+--config) and with `mecab` (its default dictionary, Debian's IPAdic), then prints, separately
+for lines that contain white space and lines that do not:
 
-  bench/compare_mecab.py [--analyze build/release/tools/varezuzad_analyze]
-                         [--config build/ipadic/config.json] [--top 25] [TEXT]
-  bench/compare_mecab.py --cli varezuzad [TEXT]   (the command-line tokenizer, default settings)
+- boundaries agree: the share of MeCab's non-space tokens whose span varezuzad also has;
+- boundaries + POS agree: the share whose span and six POS fields both agree;
+- numbers aside: the boundary share leaving out MeCab's tokens inside a number varezuzad joins
+  on purpose (one numeral of its own over several of MeCab's tokens, such as 2.6 or 1,000);
+- POS, ASCII aside: the boundaries + POS share leaving out MeCab's tokens made of ASCII
+  characters only, which varezuzad finds on purpose as the dictionary's full-width words
+  ("(" as 記号,括弧開 where MeCab has an unknown 名詞,サ変接続);
+
+and the most frequent kinds of difference: segmentation regions where the two disagree, and
+POS differences on equal spans. Tokens made only of white space (varezuzad's space morphemes,
+full-width spaces) are left out on both sides.
+
+  bench/compare_mecab.py [TEXT] [--config CONFIG] [--lines A:B] [--top 25] [--mecab mecab]
+
+--lines takes a slice of the text's lines (Python slice bounds, e.g. ":32000" or "32000:"), so
+that one half can be studied and the other kept for a held-out check.
 
 The converter renames IPAdic's numeral POS 名詞,数 to 名詞,数詞; POS are compared with that
 rename undone.
 """
 import argparse
 import collections
+import os
 import subprocess
 import sys
+import tempfile
 import time
 
-DEFAULT_TEXT = "/work/shared/corpus/manpages-ja.txt"
+REPO = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+DEFAULT_TEXT = os.path.join(os.path.dirname(REPO), "shared", "corpus", "manpages-ja.txt")
 
 
-def read_sentences(output):
-    """Lists of (surface, pos6) per input line from "surface\\tfeatures" / "EOS" output."""
-    sentences, current = [], []
-    for line in output.split("\n"):
-        if line == "EOS":
-            sentences.append(current)
-            current = []
-        elif line:
-            surface, _, features = line.partition("\t")
-            pos = features.split(",")[:6]
-            if pos[:2] == ["名詞", "数詞"]:
-                pos[1] = "数"
-            current.append((surface, tuple(pos)))
-    return sentences
+def mecab_pos(pos):
+    pos = list(pos[:6]) + ["*"] * (6 - len(pos))
+    if pos[:2] == ["名詞", "数詞"]:
+        pos[1] = "数"
+    return tuple(pos)
 
 
-def spans(text, tokens):
-    """(begin, end, pos) character spans of the non-space tokens, found in order in `text`."""
-    out, at = [], 0
-    for surface, pos in tokens:
-        if not surface.strip():
-            at += len(surface) if text.startswith(surface, at) else 0
+def our_spans(tokenizer, line):
+    """(begin, end, pos6) of varezuzad's non-space tokens of one line."""
+    return [(m.begin(), m.end(), mecab_pos(m.part_of_speech()))
+            for m in tokenizer.tokenize(line) if not m.surface().isspace()]
+
+
+def mecab_spans(lines, mecab):
+    """(begin, end, pos6) of MeCab's non-space tokens, per line, found in order in the line."""
+    with tempfile.NamedTemporaryFile("w", encoding="utf-8", suffix=".txt", delete=False) as f:
+        f.write("".join(line + "\n" for line in lines))
+        path = f.name
+    try:
+        out = subprocess.run([mecab, "-b", "4000000", path], check=True, capture_output=True).stdout
+    finally:
+        os.unlink(path)
+    result, current, at = [], [], 0
+    for row in out.decode("utf-8").split("\n"):
+        if row == "EOS":
+            result.append(current)
+            current, at = [], 0
             continue
-        found = text.find(surface, at)
+        if not row:
+            continue
+        surface, _, features = row.partition("\t")
+        line = lines[len(result)]
+        found = line.find(surface, at)
         if found < 0:
-            continue  # the analyzer changed the text; skip the token rather than misplace it
-        out.append((found, found + len(surface), pos))
+            sys.exit(f"mecab token {surface!r} not found in line {len(result) + 1}")
         at = found + len(surface)
-    return out
+        if not surface.isspace():
+            current.append((found, at, mecab_pos(features.split(","))))
+    if len(result) != len(lines):
+        sys.exit(f"line counts differ: text {len(lines)}, mecab {len(result)}")
+    return result
 
 
-def regions(text, ours, theirs):
+def regions(line, ours, theirs):
     """Minimal stretches where the two segmentations disagree, as (theirs, ours) strings."""
     a = {b for b, _, _ in theirs} | {e for _, e, _ in theirs}
     b = {s for s, _, _ in ours} | {e for _, e, _ in ours}
@@ -62,70 +90,102 @@ def regions(text, ours, theirs):
         t = [x for x in theirs if lo <= x[0] and x[1] <= hi]
         o = [x for x in ours if lo <= x[0] and x[1] <= hi]
         if [(x[0], x[1]) for x in t] != [(x[0], x[1]) for x in o] and t and o:
-            out.append(("|".join(text[x[0]:x[1]] for x in t), "|".join(text[x[0]:x[1]] for x in o)))
+            out.append(("|".join(line[x[0]:x[1]] for x in t), "|".join(line[x[0]:x[1]] for x in o)))
     return out
+
+
+NUMERAL = ("名詞", "数")
+
+
+class Tally:
+    def __init__(self):
+        self.lines = self.theirs = self.ours = self.same_span = self.same_pos = self.in_numbers = 0
+        self.ascii = self.same_pos_ascii = 0
+
+    def add(self, line, ours, theirs):
+        self.lines += 1
+        self.theirs += len(theirs)
+        self.ours += len(ours)
+        by_span = {(b, e): p for b, e, p in ours}
+        for b, e, p in theirs:
+            is_ascii = line[b:e].isascii()
+            self.ascii += is_ascii
+            if (b, e) in by_span:
+                self.same_span += 1
+                self.same_pos += by_span[(b, e)] == p
+                self.same_pos_ascii += is_ascii and by_span[(b, e)] == p
+        for b, e, p in ours:
+            if p[:2] == NUMERAL:
+                inside = sum(1 for tb, te, _ in theirs if b <= tb and te <= e)
+                self.in_numbers += inside if inside > 1 else 0
+
+    def row(self, name):
+        n = max(self.theirs, 1)
+        return (f"{name:<22} {self.lines:>8} {self.theirs:>10} {self.ours:>10} "
+                f"{100.0 * self.same_span / n:>11.2f} % {100.0 * self.same_pos / n:>11.2f} % "
+                f"{100.0 * self.same_span / max(self.theirs - self.in_numbers, 1):>11.2f} % "
+                f"{100.0 * (self.same_pos - self.same_pos_ascii) / max(self.theirs - self.ascii, 1):>11.2f} %")
+
+
+def line_slice(text):
+    lo, _, hi = text.partition(":")
+    return slice(int(lo) if lo else None, int(hi) if hi else None)
 
 
 def main():
     ap = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     ap.add_argument("text", nargs="?", default=DEFAULT_TEXT)
-    ap.add_argument("--analyze", default="build/release/tools/varezuzad_analyze")
-    ap.add_argument("--config", default="build/ipadic/config.json")
-    ap.add_argument("--cli", default=None,
-                    help="run this command-line tokenizer (e.g. varezuzad) instead of --analyze")
+    ap.add_argument("--config", default=None, help="configuration merged over the default settings")
+    ap.add_argument("--lines", type=line_slice, default=slice(None), help="a slice of the lines, e.g. 0:32000")
     ap.add_argument("--mecab", default="mecab")
     ap.add_argument("--top", type=int, default=25)
     args = ap.parse_args()
+
+    import varezuzad
 
     with open(args.text, encoding="utf-8") as f:
         lines = f.read().split("\n")
     if lines and lines[-1] == "":
         lines.pop()
-    # MeCab gets the lines as they are; a large input buffer keeps long lines whole.
-    ours_cmd = [args.cli, "--no-progress", args.text] if args.cli else \
-        [args.analyze, "--config", args.config, args.text]
+    lines = [line.rstrip("\r") for line in lines[args.lines]]
+
+    tokenizer = (varezuzad.Dictionary(config=args.config) if args.config else varezuzad.Dictionary()).tokenizer()
     started = time.monotonic()
-    ours_out = subprocess.run(ours_cmd, check=True, capture_output=True).stdout.decode("utf-8")
+    ours = [our_spans(tokenizer, line) for line in lines]
     ours_seconds = time.monotonic() - started
     started = time.monotonic()
-    theirs_out = subprocess.run([args.mecab, "-b", "4000000", args.text], check=True,
-                                capture_output=True).stdout.decode("utf-8")
+    theirs = mecab_spans(lines, args.mecab)
     theirs_seconds = time.monotonic() - started
-    ours_s, theirs_s = read_sentences(ours_out), read_sentences(theirs_out)
-    if len(ours_s) != len(lines) or len(theirs_s) != len(lines):
-        sys.exit(f"line counts differ: text {len(lines)}, varezuzad {len(ours_s)}, mecab {len(theirs_s)}")
 
-    total_theirs = total_ours = same_span = same_pos = 0
+    with_space, without_space, everything = Tally(), Tally(), Tally()
     kinds = collections.Counter()
     pos_kinds = collections.Counter()
-    for text, o_tokens, t_tokens in zip(lines, ours_s, theirs_s):
-        o, t = spans(text, o_tokens), spans(text, t_tokens)
-        total_theirs += len(t)
-        total_ours += len(o)
+    for line, o, t in zip(lines, ours, theirs):
+        (with_space if any(c.isspace() for c in line) else without_space).add(line, o, t)
+        everything.add(line, o, t)
         o_by_span = {(b, e): p for b, e, p in o}
         for b, e, p in t:
-            if (b, e) in o_by_span:
-                same_span += 1
-                if o_by_span[(b, e)] == p:
-                    same_pos += 1
-                else:
-                    pos_kinds[(",".join(p[:2]), ",".join(o_by_span[(b, e)][:2]))] += 1
-        for region in regions(text, o, t):
+            if (b, e) in o_by_span and o_by_span[(b, e)] != p:
+                pos_kinds[(line[b:e], ",".join(p[:4]).rstrip(",*"), ",".join(o_by_span[(b, e)][:4]).rstrip(",*"))] += 1
+        for region in regions(line, o, t):
             kinds[region] += 1
 
-    size = sum(len(line.encode("utf-8")) + 1 for line in lines) / 1e6
-    print(f"lines                     {len(lines)}")
-    print(f"time (full output)        varezuzad {ours_seconds:.2f} s ({size / ours_seconds:.2f} MB/s), "
-          f"mecab {theirs_seconds:.2f} s ({size / theirs_seconds:.2f} MB/s)")
-    print(f"non-space tokens          mecab {total_theirs}, varezuzad {total_ours}")
-    print(f"boundaries agree          {100.0 * same_span / max(total_theirs, 1):.2f} %")
-    print(f"boundaries + POS agree    {100.0 * same_pos / max(total_theirs, 1):.2f} %")
+    print(f"text: {args.text}, {len(lines)} lines")
+    print(f"time (Python API, surfaces and POS): varezuzad {ours_seconds:.2f} s; mecab (full output) "
+          f"{theirs_seconds:.2f} s")
+    print(f"{'lines':<22} {'count':>8} {'mecab tok':>10} {'ours tok':>10} {'boundaries':>13} {'+ POS':>13} "
+          f"{'numbers aside':>13} {'POS, ASCII aside':>16}")
+    print(with_space.row("with white space"))
+    print(without_space.row("without white space"))
+    print(everything.row("all"))
     print(f"\nmost frequent segmentation differences (mecab -> varezuzad), of {sum(kinds.values())}:")
     for (t, o), n in kinds.most_common(args.top):
         print(f"  {n:6d}  {t}  ->  {o}")
-    print(f"\nmost frequent POS differences on equal spans (mecab -> varezuzad), of {sum(pos_kinds.values())}:")
-    for (t, o), n in pos_kinds.most_common(args.top):
-        print(f"  {n:6d}  {t}  ->  {o}")
+    sys.stdout.flush()
+    print(f"\nmost frequent POS differences on equal spans (surface: mecab -> varezuzad), "
+          f"of {sum(pos_kinds.values())}:")
+    for (s, t, o), n in pos_kinds.most_common(args.top):
+        print(f"  {n:6d}  {s}: {t}  ->  {o}")
 
 
 if __name__ == "__main__":

@@ -1,8 +1,8 @@
 # Compiled-in resources: every file listed below (from src/resources/) becomes a byte array in
-# one generated unit that is added to varezuzad_core. The unit is regenerated whenever one of
+# one generated unit that is added to varezuzad_config. The unit is regenerated whenever one of
 # the files, or this script, changes.
 #
-# Included from src/CMakeLists.txt after varezuzad_core exists; the same file runs in script
+# Included from src/CMakeLists.txt after varezuzad_config exists; the same file runs in script
 # mode (cmake -P) to do the generation itself.
 
 if(CMAKE_SCRIPT_MODE_FILE)
@@ -48,4 +48,4 @@ add_custom_command(
   DEPENDS ${VZ_EMBEDDED_FILES} ${CMAKE_CURRENT_LIST_FILE}
   COMMENT "Embedding compiled-in resources"
   VERBATIM)
-target_sources(varezuzad_core PRIVATE ${VZ_EMBED_OUTPUT})
+target_sources(varezuzad_config PRIVATE ${VZ_EMBED_OUTPUT})

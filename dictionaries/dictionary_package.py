@@ -10,8 +10,8 @@ an interrupted build is redone next time.
 
 The stamp is a hash of everything the result depends on: the source files, the converter, the
 package's script and settings, what the module's normalization makes of every code point,
-the dictionary builder code under ``src/dic/build/`` with the header layout
-(``src/dic/description.*``), and the analysis that derives split lists (``src/analysis/``).
+the dictionary builder code under ``src/dic/build/`` with the format definition
+(``src/dic/format/``), and the analysis that derives split lists (``src/analysis/``).
 A build whose stamp matches the one in ``resources/`` is skipped, and ``--install`` skips
 ``pip install`` when the installed package carries the same stamp.
 """
@@ -58,14 +58,16 @@ def normalization_fingerprint(digest: Any) -> None:
 
 
 def _code_inputs() -> List[str]:
-    """The code that decides the bytes written: the converter, the builder and the header
-    layout, and the analysis behind derived splits. Reader-only code makes no dictionary stale."""
+    """The code that decides the bytes written: the converter, the builder, the format
+    definition it shares with the reader and the little-endian codec under both, and the
+    analysis behind derived splits. Reader-only code makes no dictionary stale."""
     import varezuzad
 
     package = os.path.dirname(varezuzad.__file__)
     inputs = [os.path.join(package, n) for n in ("mecab_import.py", "mecab_profiles.py", "compound_splits.py")]
-    inputs += [os.path.join(REPO, "src", "dic", n) for n in ("description.h", "description.cpp")]
-    for directory in (os.path.join(REPO, "src", "dic", "build"), os.path.join(REPO, "src", "analysis")):
+    inputs.append(os.path.join(REPO, "src", "util", "little_endian.h"))
+    for directory in [os.path.join(REPO, "src", "dic", part) for part in ("format", "build")] + [
+            os.path.join(REPO, "src", "analysis")]:
         for root, dirs, files in os.walk(directory):
             dirs.sort()
             inputs += [os.path.join(root, n) for n in sorted(files) if n.endswith((".h", ".cpp"))]

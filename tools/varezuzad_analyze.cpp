@@ -21,11 +21,11 @@
 #include <nlohmann/json.hpp>
 
 #include "analysis/analysis_context.h"
-#include "analysis/headword_cost.h"
 #include "analysis/stateful_tokenizer.h"
 #include "config/config.h"
 #include "config/embedded_resources.h"
-#include "dic/assembled_dictionary.h"
+#include "dic/assembly/assembled_dictionary.h"
+#include "dic/assembly/headword_analysis.h"
 #include "input_text/buffer.h"
 #include "plugin/builtin_plugins.h"
 

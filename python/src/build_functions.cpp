@@ -11,7 +11,7 @@
 
 #include "args.h"
 #include "config/config.h"
-#include "dic/assembled_dictionary.h"
+#include "dic/assembly/assembled_dictionary.h"
 #include "dic/build/dictionary_builder.h"
 #include "dic/loaded_dictionary.h"
 #include "dic/build/output_file.h"

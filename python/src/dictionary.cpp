@@ -7,7 +7,7 @@
 #include <system_error>
 #include <utility>
 
-#include "analysis/headword_cost.h"
+#include "dic/assembly/headword_analysis.h"
 #include "args.h"
 #include "config/config.h"
 #include "dictionary_handle.h"

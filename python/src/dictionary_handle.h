@@ -12,7 +12,7 @@
 
 #include "analysis/analysis_context.h"
 #include "config/projection.h"
-#include "dic/assembled_dictionary.h"
+#include "dic/assembly/assembled_dictionary.h"
 #include "projection.h"
 #include "py_ref.h"
 

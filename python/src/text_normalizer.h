@@ -7,9 +7,9 @@
 #include <string_view>
 #include <vector>
 
+#include "analysis/plugin/input_text_plugin.h"
 #include "dictionary_handle.h"
 #include "input_text/buffer.h"
-#include "plugin/input_text_plugin.h"
 #include "py_ref.h"
 
 namespace varezuzad::py {

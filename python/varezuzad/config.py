@@ -20,6 +20,7 @@ _KEYS = {
     "oov_provider_plugin": "oovProviderPlugin",
     "path_rewrite_plugin": "pathRewritePlugin",
     "projection": "projection",
+    "connect_across_spaces": "connectAcrossSpaces",
     "path": "path",
 }
 
@@ -47,7 +48,9 @@ class Config:
 
     ``system``: path of the system dictionary file; ``user``: paths of user dictionaries;
     ``projection``: one of ``PROJECTIONS``; the plugin lists are lists of settings objects
-    (dicts with a "class" member); ``path``: an extra directory to look for resources in.
+    (dicts with a "class" member); ``connect_across_spaces``: whether the word after a run of
+    white space connects to the words before it; ``path``: an extra directory to look for
+    resources in.
     """
 
     system: Optional[str] = None
@@ -58,6 +61,7 @@ class Config:
     oov_provider_plugin: Optional[List[Dict[str, Any]]] = None
     path_rewrite_plugin: Optional[List[Dict[str, Any]]] = None
     projection: Optional[str] = None
+    connect_across_spaces: Optional[bool] = None
     path: Optional[str] = None
 
     def __post_init__(self) -> None:

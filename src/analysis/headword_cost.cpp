@@ -18,9 +18,4 @@ Result<dic::HeadwordAnalysis> HeadwordCostAnalyzer::analyze(std::string_view hea
   return out;
 }
 
-Result<dic::HeadwordAnalysis> analyze_headword(const dic::AssembledDictionary& dictionary, std::string_view headword) {
-  HeadwordCostAnalyzer analyzer(AnalysisContext::borrowing(dictionary));
-  return analyzer.analyze(headword);
-}
-
 }  // namespace varezuzad::analysis

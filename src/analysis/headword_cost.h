@@ -1,8 +1,6 @@
 // The analysis behind the open-cost pass of a user dictionary: one headword analysed as a
-// whole text in mode C (no splitting) with the dictionary assembled so far.
-//
-// `analyze_headword` is the function dictionary assembly takes for its open-cost pass:
-//   dic::assemble(config, analysis::analyze_headword)
+// whole text in mode C (no splitting) with the dictionary assembled so far. The assembly runs
+// it over the dictionary it is building (dic/assembly/headword_analysis.h).
 //
 // Thread-safety: one analyzer per thread (it owns a tokenizer state).
 #pragma once
@@ -16,10 +14,7 @@
 
 namespace varezuzad::analysis {
 
-// One analysis of `headword` with the dictionary as assembled so far.
-Result<dic::HeadwordAnalysis> analyze_headword(const dic::AssembledDictionary& dictionary, std::string_view headword);
-
-// The same over any context, reusing one tokenizer state across headwords.
+// Analyses headwords over one context, reusing one tokenizer state across headwords.
 class HeadwordCostAnalyzer {
  public:
   explicit HeadwordCostAnalyzer(AnalysisContext context);

@@ -32,6 +32,7 @@ void Lattice::reset(size_t n) {
   }
   size_ = count;
   ends_[0].push_back(End{0, 0});
+  bridges_.clear();
   max_right_id_ = 0;
   eos_connected_ = false;
   eos_prev_ = {kNoPrev, kNoPrev};
@@ -57,13 +58,77 @@ int32_t Lattice::best_predecessor_checked(const End* ends, size_t count, int16_t
   return best;
 }
 
+std::optional<size_t> Lattice::cheapest_spanning(size_t begin, size_t end) const {
+  std::optional<size_t> match;
+  const std::vector<Node>& candidates = nodes_[end];
+  for (size_t i = 0; i < candidates.size(); ++i) {
+    if (candidates[i].begin != begin) continue;
+    if (!match || candidates[i].cost < candidates[*match].cost) match = i;
+  }
+  return match;
+}
+
+bool Lattice::bridge(size_t from, size_t to) {
+  if (from >= to || to >= size_ || (!bridges_.empty() && to <= bridges_.back().to)) return false;
+  const std::vector<Node>& nodes = nodes_[to];
+  const std::vector<End>& ends = ends_[to];
+  uint16_t filler = kNoPrev;
+  for (size_t i = 0; i < nodes.size(); ++i) {
+    if (nodes[i].begin < from || ends[i].total == kUnconnected) continue;
+    if (filler != kNoPrev && ends[i].total >= ends[filler].total) continue;
+    if (spans_from(NodeRef{static_cast<uint16_t>(to), static_cast<uint16_t>(i)}, from)) {
+      filler = static_cast<uint16_t>(i);
+    }
+  }
+  if (filler == kNoPrev) return false;
+  bridges_.push_back(Bridge{static_cast<uint16_t>(from), static_cast<uint16_t>(to),
+                            NodeRef{static_cast<uint16_t>(to), filler}});
+  return true;
+}
+
+bool Lattice::spans_from(NodeRef at, size_t from) const {
+  while (true) {
+    const size_t begin = nodes_[at.position][at.index].begin;
+    if (begin == from) return true;
+    const Prev p = prev_[at.position][at.index];
+    // A predecessor must end where the node begins: a chain that crosses another bridge or
+    // leaves the stretch is no cover of it.
+    if (begin < from || p.position != begin) return false;
+    at = {p.position, p.index};
+  }
+}
+
+void Lattice::push_filler(const Bridge& bridge, std::vector<NodeRef>& out) const {
+  NodeRef at = bridge.filler;
+  while (true) {
+    out.push_back(at);
+    if (nodes_[at.position][at.index].begin == bridge.from) return;
+    const Prev p = prev_[at.position][at.index];
+    at = {p.position, p.index};
+  }
+}
+
+const Lattice::Bridge* Lattice::bridge_ending_at(size_t to) const {
+  const auto it = std::lower_bound(bridges_.begin(), bridges_.end(), to,
+                                   [](const Bridge& b, size_t position) { return b.to < position; });
+  return it != bridges_.end() && it->to == to ? &*it : nullptr;
+}
+
+size_t Lattice::connect_position(size_t position) const {
+  const Bridge* b = bridge_ending_at(position);
+  return b != nullptr ? b->from : position;
+}
+
 Status Lattice::connect_eos(const dic::Grammar& grammar) {
   const size_t last = size_ - 1;
+  const Bridge* trailing = bridge_ending_at(last);
+  const size_t from = trailing != nullptr ? trailing->from : last;
   int32_t best = kUnconnected;
   uint16_t best_index = kNoPrev;
-  // Position 0 holds BOS itself, which is no word: an empty lattice has no path.
-  if (last > 0) {
-    const std::vector<End>& candidates = ends_[last];
+  // Position 0 holds BOS itself, which is no word: an empty lattice has no path, but a text
+  // that is one bridged stretch is its filler alone.
+  if (last > 0 && (from > 0 || trailing != nullptr)) {
+    const std::vector<End>& candidates = ends_[from];
     for (size_t i = 0; i < candidates.size(); ++i) {
       if (candidates[i].total == kUnconnected) continue;
       const int32_t cost = wrapping_add(candidates[i].total, grammar.connect_cost(candidates[i].right_id, 0));
@@ -75,7 +140,7 @@ Status Lattice::connect_eos(const dic::Grammar& grammar) {
   }
   if (best_index == kNoPrev) return fail(Error::simple(ErrorKind::EosBosDisconnect));
   eos_connected_ = true;
-  eos_prev_ = {static_cast<uint16_t>(last), best_index};
+  eos_prev_ = {static_cast<uint16_t>(from), best_index};
   eos_total_ = best;
   return {};
 }
@@ -83,9 +148,18 @@ Status Lattice::connect_eos(const dic::Grammar& grammar) {
 void Lattice::fill_top_path(std::vector<NodeRef>& out) const {
   out.clear();
   if (!eos_connected_) return;
+  // Walking back from EOS: `end` is where the part of the path already collected begins; a
+  // predecessor ending before it stands on the far side of a bridge.
+  size_t end = size_ - 1;
   NodeRef at = eos_prev_;
-  while (at.position != 0 && at.position != kNoPrev) {
+  while (at.position != kNoPrev) {
+    if (at.position != end) {
+      const Bridge* b = bridge_ending_at(end);
+      if (b != nullptr) push_filler(*b, out);
+    }
+    if (at.position == 0) break;
     out.push_back(at);
+    end = nodes_[at.position][at.index].begin;
     const Prev p = prev_[at.position][at.index];
     at = {p.position, p.index};
   }
@@ -124,7 +198,9 @@ void Lattice::dump(std::ostream& out, const input_text::InputBuffer& input, cons
         }
       }
       out << ' ' << node.left_id << ' ' << node.right_id << ' ' << node.cost << ':';
-      for (const End& e : ends_[node.begin]) out << ' ' << grammar.connect_cost(e.right_id, node.left_id);
+      for (const End& e : ends_[connect_position(node.begin)]) {
+        out << ' ' << grammar.connect_cost(e.right_id, node.left_id);
+      }
       out << '\n';
     }
   }

@@ -6,10 +6,17 @@
 // order. Position 0 holds only the beginning-of-sentence entry. The per-position arrays keep
 // their capacity across `reset`, so a steady stream of texts allocates nothing once grown.
 //
+// Bridges: a stretch [from, to) of the text (a run of white space) can be made transparent to
+// the connection costs. Nodes beginning at `to` then connect to the entries ending at `from`,
+// each choosing its own best predecessor there, exactly as if the stretch were absent; the
+// cheapest nodes covering the stretch (its filler) are put back between them when the path is
+// read. Without bridges nothing changes and nothing is paid for them.
+//
 // Thread-safety: none; owned by one tokenizer state.
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <ostream>
 #include <span>
 #include <vector>
@@ -56,11 +63,15 @@ class Lattice {
   // Connects `node` to its cheapest predecessor among the entries ending at node.begin (the
   // earliest wins ties) and appends it at node.end. A node without a connectable predecessor
   // is stored with total kUnconnected.
+  void insert(const Node& node, const dic::Grammar& grammar) { insert_from(node.begin, node, grammar); }
+
+  // The same with the predecessors taken from the entries ending at `from` (node.begin, or
+  // the start of a bridge that ends at node.begin).
   // Inlined into the analysis loop: this scan is the hottest loop of the analysis.
-  void insert(const Node& node, const dic::Grammar& grammar) {
+  void insert_from(size_t from, const Node& node, const dic::Grammar& grammar) {
     const dic::ConnectionMatrix& matrix = *grammar.matrix();
     const size_t row = size_t{node.left_id} * static_cast<uint16_t>(matrix.left_size());
-    const std::vector<End>& candidates = ends_[node.begin];
+    const std::vector<End>& candidates = ends_[from];
     uint16_t best_index = kNoPrev;
     int32_t best = kUnconnected;
     // Every right id stored so far is at most max_right_id_, so when that element of the row
@@ -73,16 +84,28 @@ class Lattice {
       best = best_predecessor_checked(candidates.data(), candidates.size(), node.cost, matrix, row, best_index);
     }
     if (node.right_id > max_right_id_) max_right_id_ = node.right_id;
-    const uint16_t prev_position = best_index == kNoPrev ? kNoPrev : node.begin;
+    const uint16_t prev_position = best_index == kNoPrev ? kNoPrev : static_cast<uint16_t>(from);
     ends_[node.end].push_back(End{best, node.right_id});
     prev_[node.end].push_back(Prev{prev_position, best_index});
     nodes_[node.end].push_back(node);
   }
 
-  // Connects EOS (left id 0, cost 0) to the cheapest node ending at the last position.
+  // Makes [from, to) a bridge when the lattice covers exactly that stretch: the filler is the
+  // cheapest connected node ending at `to` (the earliest among equals) whose best predecessors
+  // lead back to a node beginning at `from` without leaving the stretch. Call it once every
+  // node inside the stretch is inserted and before any node beginning at `to` is; bridges are
+  // made in increasing order of `to`. Returns false, and changes nothing, when there is none.
+  bool bridge(size_t from, size_t to);
+  // Where the predecessors of a node beginning at `position` end: the start of the bridge
+  // ending there, else `position` itself.
+  size_t connect_position(size_t position) const;
+
+  // Connects EOS (left id 0, cost 0) to the cheapest node ending at the last position, or at
+  // the start of a bridge ending there.
   Status connect_eos(const dic::Grammar& grammar);
 
-  // The best path, BOS and EOS excluded, left to right. Requires a successful connect_eos.
+  // The best path, BOS and EOS excluded, left to right, with the filler of every bridge it
+  // crosses. Requires a successful connect_eos.
   void fill_top_path(std::vector<NodeRef>& out) const;
 
   // --- Accessors ---------------------------------------------------------------------------
@@ -92,6 +115,9 @@ class Lattice {
   // Nodes ending at `position`, in insertion order (empty for position 0).
   std::span<const Node> nodes_ending_at(size_t position) const { return nodes_[position]; }
   std::span<const End> ends_at(size_t position) const { return ends_[position]; }
+  // Index at `end` of the node spanning exactly [begin, end) with the smallest word cost (the
+  // earliest among equals), or none.
+  std::optional<size_t> cheapest_spanning(size_t begin, size_t end) const;
   bool eos_connected() const { return eos_connected_; }
   int32_t eos_total() const { return eos_total_; }
 
@@ -127,9 +153,23 @@ class Lattice {
   static int32_t best_predecessor_checked(const End* ends, size_t count, int16_t cost,
                                           const dic::ConnectionMatrix& matrix, size_t row, uint16_t& best_index);
 
+  struct Bridge {
+    uint16_t from;
+    uint16_t to;
+    NodeRef filler;  // the last node of the stretch, at position `to`
+  };
+  // The bridge ending at `to`, or null.
+  const Bridge* bridge_ending_at(size_t to) const;
+  // Whether the best predecessors of `at`, each ending where the next begins, lead back to a
+  // node beginning at `from`.
+  bool spans_from(NodeRef at, size_t from) const;
+  // Appends the nodes of the bridge's stretch, right to left.
+  void push_filler(const Bridge& bridge, std::vector<NodeRef>& out) const;
+
   std::vector<std::vector<End>> ends_;
   std::vector<std::vector<Node>> nodes_;
   std::vector<std::vector<Prev>> prev_;
+  std::vector<Bridge> bridges_;  // in increasing order of `to`
   size_t size_ = 0;
   uint16_t max_right_id_ = 0;  // the largest right id in ends_
   bool eos_connected_ = false;

@@ -1,5 +1,7 @@
 #include "analysis/result_node.h"
 
+#include <algorithm>
+
 #include "analysis/lattice.h"
 #include "dic/lexicon_set.h"
 #include "input_text/buffer.h"
@@ -16,11 +18,6 @@ Node joined_node(uint32_t word_id, const ResultNode& first, const ResultNode& la
   n.right_id = ResultNode::kNoConnectionId;
   n.cost = ResultNode::kJoinedCost;
   return n;
-}
-
-void splice(Path& path, size_t b, size_t e, ResultNode joined) {
-  path[b] = std::move(joined);
-  path.erase(path.begin() + static_cast<std::ptrdiff_t>(b + 1), path.begin() + static_cast<std::ptrdiff_t>(e));
 }
 
 }  // namespace
@@ -44,10 +41,14 @@ void ResultNode::write(std::ostream& out) const {
   out << ' ' << info.pos_id << ' ' << node.left_id << ' ' << node.right_id << ' ' << node.cost;
 }
 
-Result<Path> concat_nodes(Path path, size_t b, size_t e, std::optional<std::string_view> normalized_form,
-                          const dic::LexiconSet& lexicon) {
-  if (b >= e) return fail(Error::invalid_range(b, e));
-  const size_t surface_bytes = path[e - 1].end_byte - path[b].begin_byte;
+namespace {
+
+// The node replacing `parts` with their concatenated forms (see concat_nodes).
+Result<ResultNode> joined_parts(std::span<ResultNode> parts, std::optional<std::string_view> normalized_form,
+                                const dic::LexiconSet& lexicon) {
+  const ResultNode& first = parts.front();
+  const ResultNode& last = parts.back();
+  const size_t surface_bytes = last.end_byte - first.begin_byte;
   std::string headword, reading, normalized, dictionary;
   headword.reserve(surface_bytes);
   reading.reserve(surface_bytes);
@@ -58,8 +59,7 @@ Result<Path> concat_nodes(Path path, size_t b, size_t e, std::optional<std::stri
     normalized.reserve(surface_bytes);
   }
   uint16_t length = 0;
-  for (size_t i = b; i < e; ++i) {
-    ResultNode& part = path[i];
+  for (ResultNode& part : parts) {
     VZ_ASSIGN_OR_RETURN(std::string_view h, part.headword(lexicon));
     headword += h;
     VZ_ASSIGN_OR_RETURN(std::string_view r, part.reading_form(lexicon));
@@ -72,43 +72,34 @@ Result<Path> concat_nodes(Path path, size_t b, size_t e, std::optional<std::stri
     }
     length = static_cast<uint16_t>(length + part.info.index_form_length);
   }
-  const uint16_t pos_id = path[b].info.pos_id;
+  const uint16_t pos_id = first.info.pos_id;
   ResultNode joined;
-  joined.node = joined_node(Node::oov_word_id(pos_id), path[b], path[e - 1]);
-  joined.total_cost = path[e - 1].total_cost;
-  joined.begin_byte = path[b].begin_byte;
-  joined.end_byte = path[e - 1].end_byte;
+  joined.node = joined_node(Node::oov_word_id(pos_id), first, last);
+  joined.total_cost = last.total_cost;
+  joined.begin_byte = first.begin_byte;
+  joined.end_byte = last.end_byte;
   joined.info.pos_id = pos_id;
   joined.info.index_form_length = length;
   joined.strings = dic::StringsCache::filled(std::move(headword), std::move(reading), std::move(normalized),
                                              std::move(dictionary));
-  splice(path, b, e, std::move(joined));
-  return path;
+  return joined;
 }
 
-Result<Path> concat_oov_nodes(Path path, size_t b, size_t e, uint16_t pos_id, const Lattice& lattice,
-                              const dic::LexiconSet& lexicon, const input_text::InputBuffer& input) {
-  if (b >= e) return fail(Error::invalid_range(b, e));
-  const uint16_t begin = path[b].node.begin;
-  const uint16_t end = path[e - 1].node.end;
-  const uint16_t begin_byte = path[b].begin_byte;
-  const uint16_t end_byte = path[e - 1].end_byte;
+// The node replacing `parts` (see concat_oov_nodes).
+Result<ResultNode> joined_oov_parts(std::span<ResultNode> parts, uint16_t pos_id, const Lattice& lattice,
+                                    const dic::LexiconSet& lexicon, const input_text::InputBuffer& input) {
+  const ResultNode& first = parts.front();
+  const ResultNode& last = parts.back();
+  const uint16_t begin = first.node.begin;
+  const uint16_t end = last.node.end;
+  const uint16_t begin_byte = first.begin_byte;
+  const uint16_t end_byte = last.end_byte;
 
-  // The cheapest lattice node over exactly [begin, end); the earliest wins ties.
-  std::optional<size_t> match;
-  const std::span<const Node> candidates = lattice.nodes_ending_at(end);
-  for (size_t i = 0; i < candidates.size(); ++i) {
-    if (candidates[i].begin != begin) continue;
-    if (!match || candidates[i].cost < candidates[*match].cost) match = i;
-  }
-  if (match) {
-    const Node& found = candidates[*match];
+  if (const std::optional<size_t> match = lattice.cheapest_spanning(begin, end)) {
+    const Node& found = lattice.node(end, *match);
     if (found.word_id != Node::kBosWordId && found.word_id != Node::kEosWordId) {
       const int32_t total = lattice.total(end, *match);
-      if (found.is_oov()) {
-        splice(path, b, e, ResultNode::oov(found, total, begin_byte, end_byte, input.curr_slice_c(begin, end)));
-        return path;
-      }
+      if (found.is_oov()) return ResultNode::oov(found, total, begin_byte, end_byte, input.curr_slice_c(begin, end));
       VZ_ASSIGN_OR_RETURN(dic::WordInfoData info, lexicon.word_info(dic::WordId(found.word_id), dic::InfoSubset{}));
       ResultNode joined;
       joined.node = found;
@@ -116,29 +107,90 @@ Result<Path> concat_oov_nodes(Path path, size_t b, size_t e, uint16_t pos_id, co
       joined.begin_byte = begin_byte;
       joined.end_byte = end_byte;
       joined.info = std::move(info);
-      splice(path, b, e, std::move(joined));
-      return path;
+      return joined;
     }
   }
 
   std::string headword;
   headword.reserve(end_byte - begin_byte);
   uint16_t length = 0;
-  for (size_t i = b; i < e; ++i) {
-    VZ_ASSIGN_OR_RETURN(std::string_view h, path[i].headword(lexicon));
+  for (ResultNode& part : parts) {
+    VZ_ASSIGN_OR_RETURN(std::string_view h, part.headword(lexicon));
     headword += h;
-    length = static_cast<uint16_t>(length + path[i].info.index_form_length);
+    length = static_cast<uint16_t>(length + part.info.index_form_length);
   }
   ResultNode joined;
-  joined.node = joined_node(Node::oov_word_id(pos_id), path[b], path[e - 1]);
-  joined.total_cost = path[e - 1].total_cost;
+  joined.node = joined_node(Node::oov_word_id(pos_id), first, last);
+  joined.total_cost = last.total_cost;
   joined.begin_byte = begin_byte;
   joined.end_byte = end_byte;
   joined.info.pos_id = pos_id;
   joined.info.index_form_length = length;
   joined.strings = dic::StringsCache::filled(headword, headword, headword, headword);
-  splice(path, b, e, std::move(joined));
-  return path;
+  return joined;
+}
+
+}  // namespace
+
+Result<Path> concat_nodes(Path path, size_t b, size_t e, std::optional<std::string_view> normalized_form,
+                          const dic::LexiconSet& lexicon) {
+  PathJoiner joiner(std::move(path));
+  VZ_RETURN_IF_ERROR(joiner.concat_nodes(b, e, normalized_form, lexicon));
+  return joiner.take();
+}
+
+Result<Path> concat_oov_nodes(Path path, size_t b, size_t e, uint16_t pos_id, const Lattice& lattice,
+                              const dic::LexiconSet& lexicon, const input_text::InputBuffer& input) {
+  PathJoiner joiner(std::move(path));
+  VZ_RETURN_IF_ERROR(joiner.concat_oov_nodes(b, e, pos_id, lattice, lexicon, input));
+  return joiner.take();
+}
+
+Status PathJoiner::concat_nodes(size_t b, size_t e, std::optional<std::string_view> normalized_form,
+                                const dic::LexiconSet& lexicon) {
+  if (b >= e || e > size()) return fail(Error::invalid_range(b, e));
+  move_gap_to(e);
+  VZ_ASSIGN_OR_RETURN(ResultNode joined, joined_parts(parts(b, e), normalized_form, lexicon));
+  replace(b, e, std::move(joined));
+  return {};
+}
+
+Status PathJoiner::concat_oov_nodes(size_t b, size_t e, uint16_t pos_id, const Lattice& lattice,
+                                    const dic::LexiconSet& lexicon, const input_text::InputBuffer& input) {
+  if (b >= e || e > size()) return fail(Error::invalid_range(b, e));
+  move_gap_to(e);
+  VZ_ASSIGN_OR_RETURN(ResultNode joined, joined_oov_parts(parts(b, e), pos_id, lattice, lexicon, input));
+  replace(b, e, std::move(joined));
+  return {};
+}
+
+Path PathJoiner::take() {
+  move_gap_to(size());
+  path_.resize(size());
+  gap_size_ = 0;
+  return std::move(path_);
+}
+
+void PathJoiner::move_gap_to(size_t at) {
+  if (gap_size_ == 0 || at == gap_start_) {
+    gap_start_ = at;
+    return;
+  }
+  const auto gap = static_cast<std::ptrdiff_t>(gap_size_);
+  const auto first = path_.begin() + static_cast<std::ptrdiff_t>(std::min(at, gap_start_));
+  const auto last = path_.begin() + static_cast<std::ptrdiff_t>(std::max(at, gap_start_));
+  if (at > gap_start_) {
+    std::move(first + gap, last + gap, first);  // the parts after the gap come forward
+  } else {
+    std::move_backward(first, last, last + gap);  // the parts before the gap go behind it
+  }
+  gap_start_ = at;
+}
+
+void PathJoiner::replace(size_t b, size_t e, ResultNode joined) {
+  path_[b] = std::move(joined);
+  gap_start_ = b + 1;
+  gap_size_ += e - b - 1;
 }
 
 }  // namespace varezuzad::analysis

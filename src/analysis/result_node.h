@@ -4,7 +4,8 @@
 // of result nodes.
 //
 // The joins merge a run [b, e) of a path into one node in place, so that every path-rewrite
-// plugin merges the same way.
+// plugin merges the same way. A plugin that makes many joins in one path makes them through
+// a PathJoiner, which keeps the whole rewrite linear in the path length.
 //
 // Thread-safety: plain values owned by one analysis or one morpheme list.
 #pragma once
@@ -12,6 +13,7 @@
 #include <cstdint>
 #include <optional>
 #include <ostream>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -81,5 +83,40 @@ Result<Path> concat_nodes(Path path, size_t b, size_t e, std::optional<std::stri
 // forms are the concatenated headwords. InvalidRange when b >= e.
 Result<Path> concat_oov_nodes(Path path, size_t b, size_t e, uint16_t pos_id, const Lattice& lattice,
                               const dic::LexiconSet& lexicon, const input_text::InputBuffer& input);
+
+// Joins made left to right over one path, each in time proportional to its own run: a join
+// leaves the removed parts as a gap behind the joined node instead of moving the rest of the
+// path, and the gap moves on with the next join, so every node moves at most once when the
+// joins go left to right. Indices are those of the path as if every join so far had removed
+// its parts at once (the indices concat_nodes and concat_oov_nodes would give); a join that
+// lies before an earlier one is still right, only not linear.
+class PathJoiner {
+ public:
+  explicit PathJoiner(Path path) : path_(std::move(path)) {}
+
+  size_t size() const { return path_.size() - gap_size_; }
+  ResultNode& operator[](size_t i) { return path_[i < gap_start_ ? i : i + gap_size_]; }
+
+  // As concat_nodes and concat_oov_nodes; a failed join leaves the path unchanged.
+  Status concat_nodes(size_t b, size_t e, std::optional<std::string_view> normalized_form,
+                      const dic::LexiconSet& lexicon);
+  Status concat_oov_nodes(size_t b, size_t e, uint16_t pos_id, const Lattice& lattice, const dic::LexiconSet& lexicon,
+                          const input_text::InputBuffer& input);
+
+  // The path with every join applied.
+  Path take();
+
+ private:
+  // Moves the gap to begin at index `at`, so that the parts before `at` lie together.
+  void move_gap_to(size_t at);
+  // Puts `joined` in place of the parts [b, e).
+  void replace(size_t b, size_t e, ResultNode joined);
+  // Parts [b, e), which must lie together.
+  std::span<ResultNode> parts(size_t b, size_t e) { return {path_.data() + b, e - b}; }
+
+  Path path_;
+  size_t gap_start_ = 0;  // index where the removed parts begin
+  size_t gap_size_ = 0;   // number of removed parts
+};
 
 }  // namespace varezuzad::analysis

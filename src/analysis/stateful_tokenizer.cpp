@@ -55,7 +55,7 @@ Status StatefulTokenizer::do_tokenize() {
   if (!whole_text_candidates_) {
     std::erase_if(matches_[0], [end = input_.current().size()](const Match& m) { return m.end_byte == end; });
   }
-  VZ_RETURN_IF_ERROR(fill_lattice(n));
+  VZ_RETURN_IF_ERROR(context_.connect_across_spaces ? fill_lattice<true>(n) : fill_lattice<false>(n));
   VZ_RETURN_IF_ERROR(lattice_.connect_eos(*context_.grammar));
   if (debug_) {
     *debug_out_ << "=== Lattice dump:\n";
@@ -102,11 +102,29 @@ Status StatefulTokenizer::lookup_all(size_t n) {
   return {};
 }
 
+// Instantiated once with bridges over white space and once without, so that an analysis
+// without them runs the loop it always ran.
+template <bool kBridges>
 Status StatefulTokenizer::fill_lattice(size_t n) {
   const size_t text_length = input_.current().size();
   const dic::LexiconSet& set = *context_.lexicon;
   const dic::Grammar& grammar = *context_.grammar;
+  // With bridges: the start of the run of white space that position i is in or follows.
+  size_t space_start = 0;
+  bool in_space = false;
   for (size_t i = 0; i < n; ++i) {
+    // Where the predecessors of the words beginning at i end: after a run of white space that
+    // the lattice bridges, where the run begins.
+    size_t from = i;
+    if constexpr (kBridges) {
+      const bool space = (input_.cat_of(i).bits & dic::CategoryType::kSpace) != 0;
+      if (space && !in_space) {
+        space_start = i;
+      } else if (!space && in_space && lattice_.bridge(space_start, i)) {
+        from = space_start;
+      }
+      in_space = space;
+    }
     if (!lattice_.has_previous(i)) continue;
     oov_nodes_.clear();
     uint64_t other_words = 0;
@@ -121,28 +139,44 @@ Status StatefulTokenizer::fill_lattice(size_t n) {
       node.right_id = params.right_id;
       node.cost = params.cost;
       oov_nodes_.push_back(node);
-      lattice_.insert(node, grammar);
+      if constexpr (kBridges) {
+        lattice_.insert_from(from, node, grammar);
+      } else {
+        lattice_.insert(node, grammar);
+      }
       other_words |= length_bit(node);
     }
-    VZ_RETURN_IF_ERROR(oov_step(i, other_words));
+    VZ_RETURN_IF_ERROR(oov_step<kBridges>(i, from, other_words));
+  }
+  if constexpr (kBridges) {
+    if (in_space) lattice_.bridge(space_start, n);
   }
   return {};
 }
 
-Status StatefulTokenizer::oov_step(size_t position, uint64_t& other_words) {
+template <bool kBridges>
+Status StatefulTokenizer::oov_step(size_t position, size_t from, uint64_t& other_words) {
   const dic::Grammar& grammar = *context_.grammar;
   const uint32_t here = input_.cat_of(position).bits;
   const bool may_begin = (here & dic::CategoryType::kNoOovBow) == 0 &&
                          (position == 0 || (input_.cat_of(position - 1).bits & dic::CategoryType::kNoOovEow) == 0);
+  // A provider node is expected to begin here; one that does not connects where it begins.
+  const auto insert = [&](const Node& node) {
+    if constexpr (kBridges) {
+      lattice_.insert_from(node.begin == position ? from : lattice_.connect_position(node.begin), node, grammar);
+    } else {
+      lattice_.insert(node, grammar);
+    }
+  };
   if (may_begin) {
     for (const plugin::OovProviderPlugin* provider : context_.oov) {
       const size_t before = oov_nodes_.size();
       VZ_ASSIGN_OR_RETURN(size_t added, provider->provide_oov(input_, position, other_words, oov_nodes_));
       (void)added;  // the list itself says what was appended
       VZ_RETURN_IF_ERROR(check_provided(before));
-      drop_whole_text_oov(position, before);
+      drop_whole_text_oov(before);
       for (size_t k = before; k < oov_nodes_.size(); ++k) {
-        lattice_.insert(oov_nodes_[k], grammar);
+        insert(oov_nodes_[k]);
         other_words |= length_bit(oov_nodes_[k]);
       }
     }
@@ -153,8 +187,8 @@ Status StatefulTokenizer::oov_step(size_t position, uint64_t& other_words) {
   VZ_RETURN_IF_ERROR(context_.oov.back()->provide_oov(input_, position, 0, oov_nodes_));
   if (oov_nodes_.size() == before) return fail(Error::simple(ErrorKind::EosBosDisconnect));
   VZ_RETURN_IF_ERROR(check_provided(before));
-  drop_whole_text_oov(position, before);
-  for (size_t k = before; k < oov_nodes_.size(); ++k) lattice_.insert(oov_nodes_[k], grammar);
+  drop_whole_text_oov(before);
+  for (size_t k = before; k < oov_nodes_.size(); ++k) insert(oov_nodes_[k]);
   return {};
 }
 
@@ -168,9 +202,9 @@ Status StatefulTokenizer::check_provided(size_t from) const {
   return {};
 }
 
-void StatefulTokenizer::drop_whole_text_oov(size_t position, size_t from) {
-  if (whole_text_candidates_ || position != 0) return;
-  const auto whole = [n = input_.char_count()](const Node& node) { return node.end == n; };
+void StatefulTokenizer::drop_whole_text_oov(size_t from) {
+  if (whole_text_candidates_) return;
+  const auto whole = [n = input_.char_count()](const Node& node) { return node.begin == 0 && node.end == n; };
   oov_nodes_.erase(std::remove_if(oov_nodes_.begin() + static_cast<std::ptrdiff_t>(from), oov_nodes_.end(), whole),
                    oov_nodes_.end());
 }

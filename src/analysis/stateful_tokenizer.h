@@ -3,6 +3,10 @@
 // path-rewrite plugins rework it and splits it to the requested granularity. Every buffer
 // (input, lattice, matches, node scratch, path) keeps its capacity from one text to the next.
 //
+// With the context's connect_across_spaces, every run of white space (SPACE characters) is
+// bridged in the lattice: the words after it connect to the words before it, and the run stays
+// a morpheme of its own on the path.
+//
 // Use: reset() -> push_str on the returned buffer -> do_tokenize() -> read top_path() or hand
 // the result to a morpheme list (swap_result). With debug on, the input, lattice and path
 // dumps go to standard output.
@@ -64,10 +68,12 @@ class StatefulTokenizer {
   };
 
   Status lookup_all(size_t n);
+  template <bool kBridges>
   Status fill_lattice(size_t n);
-  Status oov_step(size_t position, uint64_t& other_words);
+  template <bool kBridges>
+  Status oov_step(size_t position, size_t from, uint64_t& other_words);
   Status check_provided(size_t from) const;
-  void drop_whole_text_oov(size_t position, size_t from);
+  void drop_whole_text_oov(size_t from);
   Status build_path();
   Status split_path();
   void dump_path(std::ostream& out) const;

@@ -58,6 +58,15 @@ class MemberDecoder {
     return true;
   }
 
+  bool bool_member(std::string_view name, std::optional<bool>& out) {
+    auto value = find(name);
+    if (!value) return false;
+    if (*value == nullptr) return true;
+    if (!(*value)->is_boolean()) return type_error(**value, "a boolean");
+    out = (*value)->get<bool>();
+    return true;
+  }
+
   bool plugin_list_member(std::string_view name, std::optional<PluginSettingsList>& out) {
     auto value = find(name);
     if (!value) return false;
@@ -127,7 +136,8 @@ Result<ConfigBuilder> ConfigBuilder::decode(std::string_view text) {
                   members.plugin_list_member("inputTextPlugin", builder.input_text_plugin_) &&
                   members.plugin_list_member("oovProviderPlugin", builder.oov_provider_plugin_) &&
                   members.plugin_list_member("pathRewritePlugin", builder.path_rewrite_plugin_) &&
-                  members.projection_member(builder.projection_);
+                  members.projection_member(builder.projection_) &&
+                  members.bool_member("connectAcrossSpaces", builder.connect_across_spaces_);
   if (!ok) return fail(config_json_decode(members.error()));
   if (builder.path_) builder.roots_.add_last(ResourceRoot::at(*builder.path_));
   return builder;
@@ -166,6 +176,7 @@ ConfigBuilder& ConfigBuilder::fallback(const ConfigBuilder& other) {
   merge(oov_provider_plugin_, other.oov_provider_plugin_);
   merge(path_rewrite_plugin_, other.path_rewrite_plugin_);
   merge(projection_, other.projection_);
+  merge(connect_across_spaces_, other.connect_across_spaces_);
   return *this;
 }
 
@@ -205,6 +216,7 @@ Config ConfigBuilder::build() const {
   config.oov_provider_plugins_ = oov_provider_plugin_.value_or(PluginSettingsList{});
   config.path_rewrite_plugins_ = path_rewrite_plugin_.value_or(PluginSettingsList{});
   config.projection_ = projection_.value_or(Projection::Surface);
+  config.connect_across_spaces_ = connect_across_spaces_.value_or(false);
   return config;
 }
 

@@ -8,8 +8,8 @@
 //
 // Recognised keys: "path", "systemDict" (alias "system"), "userDict" (alias "user"),
 // "characterDefinitionFile", "connectionCostPlugin", "inputTextPlugin", "oovProviderPlugin",
-// "pathRewritePlugin", "projection". Other members are ignored, null counts as absent, and
-// a member given twice fails decoding.
+// "pathRewritePlugin", "projection", "connectAcrossSpaces". Other members are ignored, null
+// counts as absent, and a member given twice fails decoding.
 //
 // Thread-safety: ConfigBuilder is a plain value; a built Config is immutable and may be
 // shared by any number of threads.
@@ -62,6 +62,7 @@ class ConfigBuilder {
   const std::optional<std::vector<std::string>>& user_dict_value() const { return user_dict_; }
   const std::optional<std::string>& character_definition_file_value() const { return character_definition_file_; }
   const std::optional<Projection>& projection_value() const { return projection_; }
+  const std::optional<bool>& connect_across_spaces_value() const { return connect_across_spaces_; }
 
  private:
   static Result<ConfigBuilder> decode(std::string_view text);
@@ -76,6 +77,7 @@ class ConfigBuilder {
   std::optional<PluginSettingsList> oov_provider_plugin_;
   std::optional<PluginSettingsList> path_rewrite_plugin_;
   std::optional<Projection> projection_;
+  std::optional<bool> connect_across_spaces_;
 };
 
 class Config {
@@ -92,6 +94,9 @@ class Config {
   const PluginSettingsList& oov_provider_plugins() const { return oov_provider_plugins_; }
   const PluginSettingsList& path_rewrite_plugins() const { return path_rewrite_plugins_; }
   Projection projection() const { return projection_; }
+  // Whether a run of white space (characters of the SPACE category) is transparent to the
+  // connection costs: the word after it connects to the words before it (false by default).
+  bool connect_across_spaces() const { return connect_across_spaces_; }
 
   // The system dictionary through resolve_file_path; MissingArgument "systemDict" when absent.
   Result<std::filesystem::path> resolved_system_dict() const;
@@ -120,6 +125,7 @@ class Config {
   PluginSettingsList oov_provider_plugins_;
   PluginSettingsList path_rewrite_plugins_;
   Projection projection_ = Projection::Surface;
+  bool connect_across_spaces_ = false;
 };
 
 }  // namespace varezuzad::config

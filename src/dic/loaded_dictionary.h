@@ -16,7 +16,7 @@
 #include <string>
 #include <unordered_map>
 
-#include "dic/description.h"
+#include "dic/format/description.h"
 #include "dic/dictionary_file.h"
 #include "dic/grammar.h"
 #include "dic/lexicon/lexicon.h"

@@ -9,6 +9,7 @@
 #include "plugin/oov/simple_oov_plugin.h"
 #include "plugin/path_rewrite/join_katakana_oov_plugin.h"
 #include "plugin/path_rewrite/join_numeric_plugin.h"
+#include "plugin/path_rewrite/join_symbol_run_plugin.h"
 
 namespace varezuzad::plugin {
 
@@ -39,6 +40,7 @@ constexpr Builtin<OovProviderPlugin> kOovProvider[] = {
 constexpr Builtin<PathRewritePlugin> kPathRewrite[] = {
     {"JoinNumericPlugin", make<PathRewritePlugin, JoinNumericPlugin>},
     {"JoinKatakanaOovPlugin", make<PathRewritePlugin, JoinKatakanaOovPlugin>},
+    {"JoinSymbolRunPlugin", make<PathRewritePlugin, JoinSymbolRunPlugin>},
 };
 constexpr Builtin<ConnectionCostPlugin> kConnectionCost[] = {
     {"InhibitConnectionPlugin", make<ConnectionCostPlugin, InhibitConnectionPlugin>},

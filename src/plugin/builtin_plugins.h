@@ -6,10 +6,10 @@
 #include <memory>
 #include <string_view>
 
-#include "plugin/connection_cost_plugin.h"
-#include "plugin/input_text_plugin.h"
-#include "plugin/oov_provider_plugin.h"
-#include "plugin/path_rewrite_plugin.h"
+#include "analysis/plugin/connection_cost_plugin.h"
+#include "analysis/plugin/input_text_plugin.h"
+#include "analysis/plugin/oov_provider_plugin.h"
+#include "analysis/plugin/path_rewrite_plugin.h"
 
 namespace varezuzad::plugin {
 

@@ -26,10 +26,14 @@
 #include <memory>
 #include <variant>
 
-#include "plugin/connection_cost_plugin.h"
-#include "plugin/input_text_plugin.h"
-#include "plugin/oov_provider_plugin.h"
-#include "plugin/path_rewrite_plugin.h"
+// The settings and configuration types a plugin receives in set_up, complete.
+#include <nlohmann/json.hpp>
+
+#include "analysis/plugin/connection_cost_plugin.h"
+#include "analysis/plugin/input_text_plugin.h"
+#include "analysis/plugin/oov_provider_plugin.h"
+#include "analysis/plugin/path_rewrite_plugin.h"
+#include "config/config.h"
 #include "util/error.h"
 
 namespace varezuzad::plugin {

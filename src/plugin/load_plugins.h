@@ -18,12 +18,12 @@
 #include <string_view>
 #include <vector>
 
+#include "analysis/plugin/connection_cost_plugin.h"
+#include "analysis/plugin/input_text_plugin.h"
+#include "analysis/plugin/oov_provider_plugin.h"
+#include "analysis/plugin/path_rewrite_plugin.h"
 #include "config/config.h"
 #include "dic/grammar.h"
-#include "plugin/connection_cost_plugin.h"
-#include "plugin/input_text_plugin.h"
-#include "plugin/oov_provider_plugin.h"
-#include "plugin/path_rewrite_plugin.h"
 #include "plugin/plugin_list.h"
 #include "util/error.h"
 

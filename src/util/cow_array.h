@@ -18,6 +18,8 @@
 #include <type_traits>
 #include <vector>
 
+#include "util/little_endian.h"
+
 namespace varezuzad {
 
 template <typename T>
@@ -39,7 +41,7 @@ class CowArray {
       return array;
     }
     array.owned_.resize(count);
-    for (size_t i = 0; i < count; ++i) array.owned_[i] = decode(start + i * sizeof(T));
+    for (size_t i = 0; i < count; ++i) array.owned_[i] = load_le<T>(start + i * sizeof(T));
     array.data_ = array.owned_.data();
     array.is_owned_ = true;
     return array;
@@ -86,12 +88,6 @@ class CowArray {
   }
 
  private:
-  static T decode(const uint8_t* p) {
-    std::make_unsigned_t<T> value = 0;
-    for (size_t b = 0; b < sizeof(T); ++b) value |= static_cast<std::make_unsigned_t<T>>(p[b]) << (8 * b);
-    return static_cast<T>(value);
-  }
-
   void make_owned() {
     if (is_owned_) return;
     owned_.assign(data_, data_ + size_);

@@ -4,6 +4,7 @@
 
 #include "dic/build/build_error.h"
 #include "dic/build/number_parse.h"
+#include "util/little_endian.h"
 #include "util/unicode.h"
 
 namespace varezuzad::build {
@@ -87,9 +88,7 @@ Result<ConnMatrixData> parse_conn_matrix(std::string_view text, const std::strin
       return located(cause::invalid_field_size("right", right, matrix.right_size));
     }
     const size_t index = 2 * (static_cast<size_t>(right) * static_cast<size_t>(matrix.left_size) + left);
-    const uint16_t bits = static_cast<uint16_t>(values[2]);
-    matrix.costs[index] = static_cast<uint8_t>(bits & 0xff);
-    matrix.costs[index + 1] = static_cast<uint8_t>(bits >> 8);
+    store_le<int16_t>(matrix.costs.data() + index, values[2]);
   }
 
   // A matrix without a header line has no sizes to build from.

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "util/error.h"
+#include "util/little_endian.h"
 
 namespace varezuzad::build {
 
@@ -22,7 +23,7 @@ struct ConnMatrixData {
 
   int16_t cost(int left, int right) const {
     const size_t index = 2 * (static_cast<size_t>(right) * static_cast<size_t>(left_size) + static_cast<size_t>(left));
-    return static_cast<int16_t>(costs[index] | (costs[index + 1] << 8));
+    return load_le<int16_t>(costs.data() + index);
   }
 };
 

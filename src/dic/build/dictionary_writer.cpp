@@ -1,61 +1,13 @@
-// DictionaryBuilder::compile: lays out and writes the binary dictionary file.
-//
-// The file is a 4096-byte header followed by the parts ConnMatrix (system only), POS,
-// WordPointers, TrieIndex, Strings, Entries and ReferenceIdTable, each starting at a
-// multiple of 4096. Everything is assembled in memory and handed to the writer in one call.
-#include <algorithm>
-#include <unordered_map>
-#include <unordered_set>
+// DictionaryBuilder::compile: writes the binary dictionary file, part by part (the writers are
+// in write/part_writers.h), into one in-memory image that goes to the output in one call.
+#include <functional>
 
 #include "dic/build/build_error.h"
 #include "dic/build/dictionary_builder.h"
-#include "dic/build/double_array_builder.h"
-#include "dic/build/lexicon/string_store.h"
-#include "util/unicode.h"
+#include "dic/build/write/file_image.h"
+#include "dic/build/write/part_writers.h"
 
 namespace varezuzad::build {
-namespace {
-
-constexpr size_t kAlignment = 4096;
-constexpr size_t kHeaderSize = 4096;
-constexpr std::string_view kMagic = "VelkariBinaryDic";
-constexpr uint64_t kFormatVersion = 1;
-
-struct PartRecord {
-  std::string name;
-  uint64_t offset;
-  uint64_t size;
-};
-
-void put16(std::string& out, uint16_t value) {
-  out.push_back(static_cast<char>(value & 0xff));
-  out.push_back(static_cast<char>(value >> 8));
-}
-
-void put64(std::string& out, uint64_t value) {
-  for (int shift = 0; shift < 64; shift += 8) out.push_back(static_cast<char>((value >> shift) & 0xff));
-}
-
-void put_varint(std::string& out, uint64_t value) {
-  while (value >= 0x80) {
-    out.push_back(static_cast<char>((value & 0x7f) | 0x80));
-    value >>= 7;
-  }
-  out.push_back(static_cast<char>(value));
-}
-
-void pad(std::string& out) { out.resize((out.size() + kAlignment - 1) / kAlignment * kAlignment, '\0'); }
-
-// Appends a UTF-16 text (u16 length in units, then the units); fails above 32767 units.
-bool put_utf16_text(std::string& out, std::string_view text) {
-  const std::u16string units = unicode::utf8_to_utf16(text);
-  if (units.size() > 32767) return false;
-  put16(out, static_cast<uint16_t>(units.size()));
-  for (char16_t unit : units) put16(out, static_cast<uint16_t>(unit));
-  return true;
-}
-
-}  // namespace
 
 Status DictionaryBuilder::compile(const ByteWriter& writer) {
   if (user_) {
@@ -65,189 +17,54 @@ Status DictionaryBuilder::compile(const ByteWriter& writer) {
   }
   if (stage_ != Stage::Resolved) return fail(state_error("compile() must be called after resolve()"));
 
-  using Clock = std::chrono::steady_clock;
-  std::string file(kHeaderSize, '\0');
-  std::vector<PartRecord> parts;
-  auto begin_part = [&](std::string_view) {
-    pad(file);
-    return Clock::now();
-  };
-  auto end_part = [&](const char* name, const char* step, size_t start, Clock::time_point started) {
-    parts.push_back({name, start, file.size() - start});
-    record(step, file.size() - start, started);
+  const EntrySet entries{collector_.entries, resolution_.entries};
+  FileImage image;
+  // Appends one part and records it in the report under `step`, timing only its writing.
+  const auto add_part = [&](dic::DictPart part, const char* step,
+                            const std::function<Status(std::string&)>& write) -> Status {
+    std::string& out = image.begin_part();
+    const auto started = std::chrono::steady_clock::now();
+    VZ_RETURN_IF_ERROR(write(out));
+    record(step, image.end_part(part), started);
+    return Status{};
   };
 
   if (!user_) {
-    auto started = begin_part("conn_matrix");
-    const size_t start = file.size();
-    if (matrix_.left_size < 0) return fail(cause::invalid_conn_size("left", matrix_.left_size).at("<connection>", 0));
-    if (matrix_.right_size < 0) return fail(cause::invalid_conn_size("right", matrix_.right_size).at("<connection>", 0));
-    put16(file, static_cast<uint16_t>(matrix_.left_size));
-    put16(file, static_cast<uint16_t>(matrix_.right_size));
-    file.append(reinterpret_cast<const char*>(matrix_.costs.data()), matrix_.costs.size());
-    end_part("ConnMatrix", "conn_matrix", start, started);
+    VZ_RETURN_IF_ERROR(add_part(dic::DictPart::ConnMatrix, "conn_matrix",
+                                [&](std::string& out) { return write_conn_matrix(matrix_, out); }));
   }
+  VZ_RETURN_IF_ERROR(add_part(dic::DictPart::Pos, "pos_table", [&](std::string& out) {
+    return write_pos_table(collector_.pos_table, inherited_pos_, out);
+  }));
 
-  {
-    auto started = begin_part("pos_table");
-    const size_t start = file.size();
-    const PosTable& table = collector_.pos_table;
-    put16(file, static_cast<uint16_t>(table.size() - inherited_pos_));
-    for (size_t id = inherited_pos_; id < table.size(); ++id) {
-      for (const std::string& text : table[id]) {
-        if (!put_utf16_text(file, text)) {
-          return fail(cause::invalid_size(static_cast<int64_t>(unicode::utf16_length(text)), 32767)
-                          .at("<pos-table>", id - inherited_pos_));
-        }
-      }
-    }
-    end_part("POS", "pos_table", start, started);
-  }
-
-  // Index groups: indexed entries by index form, in order of first appearance; entries
-  // with a negative left id go to one trailing group that no key points to.
-  const std::vector<RawEntry>& raw = collector_.entries;
-  const std::vector<ResolvedEntry>& resolved = resolution_.entries;
-  std::vector<std::string_view> group_keys;
-  std::vector<std::vector<uint32_t>> groups;
-  std::unordered_map<std::string_view, size_t> group_of;
-  std::vector<uint32_t> non_indexed;
-  for (const ResolvedEntry& entry : resolved) {
-    if (entry.synthesized()) continue;
-    const RawEntry& source = raw[entry.source];
-    const uint32_t pointer = entry.pointer & 0x0fffffffu;
-    if (source.left_id >= 0) {
-      auto [it, added] = group_of.emplace(source.index_form, groups.size());
-      if (added) {
-        group_keys.push_back(source.index_form);
-        groups.emplace_back();
-      }
-      groups[it->second].push_back(pointer);
-    } else if (!source.index_form.empty()) {
-      non_indexed.push_back(pointer);
-    }
-  }
-
-  std::string word_ids;
-  word_ids.reserve(groups.size() * 13);
-  std::vector<TrieKey> keys;
-  keys.reserve(groups.size());
-  auto put_group = [&word_ids](const std::vector<uint32_t>& pointers) {
-    put_varint(word_ids, pointers.size());
-    uint32_t previous = 0;
-    for (uint32_t pointer : pointers) {
-      put_varint(word_ids, pointer > previous ? pointer - previous : 0);
-      previous = pointer;
-    }
-  };
-  for (size_t g = 0; g < groups.size(); ++g) {
-    keys.push_back({group_keys[g], static_cast<uint32_t>(word_ids.size())});
-    put_group(groups[g]);
-  }
-  if (!non_indexed.empty()) put_group(non_indexed);
-
-  std::sort(keys.begin(), keys.end(), [](const TrieKey& a, const TrieKey& b) { return a.key < b.key; });
-  std::optional<std::vector<uint32_t>> trie = build_double_array(keys);
-  if (!trie) return fail(cause::trie_build_failure().at("<trie>", 0));
-
-  std::unordered_set<std::string> needed;
-  needed.reserve(resolved.size() * 2);
-  for (const ResolvedEntry& entry : resolved) {
-    const EntryView view{raw[entry.source], entry};
-    needed.insert(view.headword());
-    needed.insert(raw[entry.source].reading_form);
-  }
+  const WordIndex index = build_word_index(entries);
+  VZ_ASSIGN_OR_RETURN(const std::vector<uint32_t> trie, build_trie(index.keys));
   StringStore strings;
-  if (auto laid_out = strings.layout(std::move(needed)); !laid_out) return fail(laid_out.error().at("<string store>", 0));
+  VZ_RETURN_IF_ERROR(lay_out_strings(entries, strings));
 
-  {
-    auto started = begin_part("word_id table");
-    const size_t start = file.size();
-    file += word_ids;
-    end_part("WordPointers", "word_id table", start, started);
-  }
-  {
-    auto started = begin_part("trie");
-    const size_t start = file.size();
-    for (uint32_t unit : *trie) {
-      for (int shift = 0; shift < 32; shift += 8) file.push_back(static_cast<char>((unit >> shift) & 0xff));
-    }
-    end_part("TrieIndex", "trie", start, started);
-  }
-  {
-    auto started = begin_part("strings");
-    const size_t start = file.size();
-    for (char16_t unit : strings.units()) put16(file, static_cast<uint16_t>(unit));
-    end_part("Strings", "strings", start, started);
-  }
-  {
-    auto started = begin_part("entries");
-    const size_t start = file.size();
-    file.append(32, '\0');
-    for (size_t i = 0; i < resolved.size(); ++i) {
-      const EntryView view{raw[resolved[i].source], resolved[i]};
-      VZ_RETURN_IF_ERROR(encode_entry(view, strings, i, file));
-    }
-    end_part("Entries", "entries", start, started);
-  }
-  {
-    auto started = begin_part("reference_id_table");
-    const size_t start = file.size();
-    std::string records;
-    uint64_t count = 0;
-    uint64_t offset = 32;
-    for (const ResolvedEntry& entry : resolved) {
-      const RawEntry& source = raw[entry.source];
-      if (!entry.synthesized() && !source.index_form.empty() && source.reference_id) {
-        put_varint(records, offset / 8);
-        put_varint(records, source.reference_id->size());
-        records += *source.reference_id;
-        ++count;
-      }
-      offset += entry_size(source);
-    }
-    put_varint(file, count);
-    file += records;
-    end_part("ReferenceIdTable", "reference_id_table", start, started);
-  }
+  VZ_RETURN_IF_ERROR(add_part(dic::DictPart::WordPointers, "word_id table", [&](std::string& out) {
+    out += index.word_id_table;
+    return Status{};
+  }));
+  VZ_RETURN_IF_ERROR(add_part(dic::DictPart::TrieIndex, "trie", [&](std::string& out) {
+    write_trie(trie, out);
+    return Status{};
+  }));
+  VZ_RETURN_IF_ERROR(add_part(dic::DictPart::Strings, "strings", [&](std::string& out) {
+    write_strings(strings, out);
+    return Status{};
+  }));
+  VZ_RETURN_IF_ERROR(add_part(dic::DictPart::Entries, "entries",
+                              [&](std::string& out) { return write_entries(entries, strings, out); }));
+  VZ_RETURN_IF_ERROR(add_part(dic::DictPart::ReferenceIdTable, "reference_id_table", [&](std::string& out) {
+    write_reference_id_table(entries, out);
+    return Status{};
+  }));
 
-  // Header.
-  if (compile_seconds_ < 0) return fail(cause::invalid_compile_time().at("", 0));
-  uint64_t indexed = 0;
-  uint64_t total = 0;
-  bool unset_cost = false;
-  for (const ResolvedEntry& entry : resolved) {
-    const EntryView view{raw[entry.source], entry};
-    unset_cost = unset_cost || view.cost() == -32768;
-    if (view.index_form().empty()) continue;
-    ++total;
-    indexed += view.left_id() >= 0;
-  }
-  std::string header(kMagic);
-  put64(header, kFormatVersion);
-  put64(header, static_cast<uint64_t>(compile_seconds_));
-  put64(header, unset_cost ? 1 : 0);
-  for (const std::string* text : {&description_, &signature_, &reference_}) {
-    if (text->size() > 0xffffffffULL) {
-      return fail(cause::invalid_size(static_cast<int64_t>(text->size()), 0xffffffffLL).at("", 0));
-    }
-    put_varint(header, text->size());
-    header += *text;
-  }
-  put_varint(header, indexed);
-  put_varint(header, total);
-  put_varint(header, parts.size());
-  for (const PartRecord& part : parts) {
-    put_varint(header, part.name.size());
-    header += part.name;
-    put_varint(header, part.offset);
-    put_varint(header, part.size);
-  }
-  if (header.size() > kHeaderSize) {
-    return fail(cause::invalid_size(static_cast<int64_t>(header.size()), kHeaderSize).at("", 0));
-  }
-  std::copy(header.begin(), header.end(), file.begin());
-  return writer(file);
+  VZ_ASSIGN_OR_RETURN(const std::string header,
+                      write_header({description_, signature_, reference_}, compile_seconds_, entries, image.parts()));
+  VZ_RETURN_IF_ERROR(image.put_header(header));
+  return writer(image.bytes());
 }
 
 }  // namespace varezuzad::build

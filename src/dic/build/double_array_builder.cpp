@@ -1,26 +1,20 @@
 #include "dic/build/double_array_builder.h"
 
+#include "dic/format/trie_unit.h"
+
 namespace varezuzad::build {
 namespace {
 
+using dic::trie_unit::can_encode_offset;
+using dic::trie_unit::encode_offset;
+using dic::trie_unit::kHasLeafBit;
+using dic::trie_unit::kLeafBit;
+
 constexpr uint32_t kBlockSize = 256;
 constexpr uint32_t kOpenBlocks = 16;
-constexpr uint32_t kLeafBit = 0x80000000u;
-constexpr uint32_t kHasLeafBit = 0x100u;
-constexpr uint32_t kExtendedBit = 0x200u;
-constexpr uint32_t kUnusedUnit = 0x80000000u;
-constexpr uint32_t kMaxPlainOffset = 1u << 21;
-constexpr uint32_t kMaxExtendedOffset = 1u << 29;
+// A unit no node uses: a leaf, which matches no label.
+constexpr uint32_t kUnusedUnit = kLeafBit;
 constexpr int32_t kNone = -1;
-
-bool encodable(uint32_t offset) {
-  return offset < kMaxPlainOffset || ((offset & 0xffu) == 0 && offset < kMaxExtendedOffset);
-}
-
-uint32_t encode_offset(uint32_t offset) {
-  if (offset < kMaxPlainOffset) return offset << 10;
-  return ((offset >> 8) << 10) | kExtendedBit;
-}
 
 class Builder {
  public:
@@ -101,15 +95,15 @@ class Builder {
     // Nothing fits in the open blocks: a fresh block always does. Matching the node's low
     // byte keeps the offset encodable in extended form when the distance is large.
     const auto block_start = static_cast<uint32_t>(units_.size());
-    if (block_start >= kMaxExtendedOffset) return std::nullopt;
+    if (block_start >= dic::trie_unit::kOffsetLimit) return std::nullopt;
     add_block();
     const uint32_t base = block_start | (index & 0xffu);
-    if (!encodable(index ^ base)) return std::nullopt;
+    if (!can_encode_offset(index ^ base)) return std::nullopt;
     return base;
   }
 
   bool fits(uint32_t base, const std::vector<uint8_t>& labels, uint32_t index) const {
-    if (base_used_[base] || !encodable(index ^ base)) return false;
+    if (base_used_[base] || !can_encode_offset(index ^ base)) return false;
     for (uint8_t label : labels) {
       if (used_[base ^ label]) return false;
     }

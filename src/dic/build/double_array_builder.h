@@ -1,11 +1,8 @@
-// Builder of the double-array trie that indexes a dictionary.
+// Builder of the double-array trie that indexes a dictionary, in the unit layout the lexicon
+// index reads (dic/format/trie_unit.h).
 //
-// Produces the unit layout the lexicon index reads (the published darts-clone unit format):
-// bits 0-7 label, bit 8 has-leaf, bit 9 offset extension, bits 10-31 offset; a leaf unit has
-// bit 31 set and holds the value in bits 0-30. A node at unit i with stored offset o has
-// its children at (i ^ o) ^ label; a key's value is the leaf at (i ^ o) of its last node.
 // Bases are found first-fit over a linked list of free units in the most recent blocks of
-// 256 units, so building is linear in practice. Units that no node uses hold 0x80000000,
+// 256 units, so building is linear in practice. Units that no node uses hold a bare leaf bit,
 // which matches no label, so a walk over any input stops there. Stateless; thread-safe.
 #pragma once
 

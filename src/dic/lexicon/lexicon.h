@@ -77,12 +77,12 @@ class Lexicon {
     size_t end = 0;
     while (walk.next(value, end)) {
       WordIdTable::Group group;
-      if (!word_ids_.try_group(value, group)) [[unlikely]] return fail(word_id_table_detail::length_error());
+      if (!word_ids_.try_group(value, group)) [[unlikely]] return fail(word_id_group_count_error());
       while (true) {
         uint32_t pointer = 0;
         const WordIdTable::Group::Step step = group.step(pointer);
         if (step == WordIdTable::Group::Step::kEnd) break;
-        if (step == WordIdTable::Group::Step::kBad) [[unlikely]] return fail(word_id_table_detail::delta_error());
+        if (step == WordIdTable::Group::Step::kBad) [[unlikely]] return fail(word_id_group_delta_error());
         if (!contains(pointer)) [[unlikely]] return fail(Error::invalid_word_id(dictionary_id_, pointer));
         on_match(stamp | pointer, static_cast<uint32_t>(end));
       }

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "dic/lexicon/string_ptr.h"
+#include "dic/format/string_ptr.h"
 
 namespace varezuzad::dic {
 

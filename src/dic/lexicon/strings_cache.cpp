@@ -1,6 +1,6 @@
 #include "dic/lexicon/strings_cache.h"
 
-#include "dic/lexicon/string_ptr.h"
+#include "dic/format/string_ptr.h"
 
 namespace varezuzad::dic {
 namespace {

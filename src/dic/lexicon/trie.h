@@ -1,10 +1,6 @@
 // DoubleArrayTrie: the TrieIndex part, a double-array trie over the UTF-8 bytes of index
-// forms (the unit layout of the darts-clone double-array design), answering common-prefix
-// searches.
-//
-// Unit (u32): bits 0-7 label, bit 8 has-leaf, bit 9 extended offset, bits 10-31 offset
-// (shifted left by 8 when extended). A unit with bit 31 set is a leaf holding a value in bits
-// 0-30. The root's children start at offset(units[0]).
+// forms in the darts-clone design (unit layout in dic/format/trie_unit.h), answering
+// common-prefix searches.
 //
 // Every unit index is checked against the array, so a corrupt trie ends a walk early instead
 // of reading outside the part. The walk allocates nothing and is header-only, so that the
@@ -17,6 +13,7 @@
 #include <cstdint>
 #include <span>
 
+#include "dic/format/trie_unit.h"
 #include "util/cow_array.h"
 
 namespace varezuzad::dic {
@@ -39,7 +36,7 @@ class DoubleArrayTrie {
           input_size_(input.size()),
           position_(start) {
       done_ = unit_count_ == 0 || start > input_size_;
-      if (!done_) node_ = offset_of(units_[0]);
+      if (!done_) node_ = trie_unit::offset_of(units_[0]);
     }
 
     // Advances to the next key; sets its value and the input offset just past it. Returns
@@ -55,11 +52,11 @@ class DoubleArrayTrie {
         const size_t child = node ^ byte;
         if (child >= unit_count) break;
         const uint32_t unit = units[child];
-        if ((unit & 0x800000ffu) != byte) break;
-        node = child ^ offset_of(unit);
-        if ((unit & (1u << 8)) == 0) continue;
+        if ((unit & (trie_unit::kLeafBit | trie_unit::kLabelMask)) != byte) break;
+        node = child ^ trie_unit::offset_of(unit);
+        if ((unit & trie_unit::kHasLeafBit) == 0) continue;
         if (node >= unit_count) break;
-        value = units[node] & 0x7fffffffu;
+        value = units[node] & trie_unit::kValueMask;
         end = position;
         node_ = node;
         position_ = position;
@@ -80,8 +77,6 @@ class DoubleArrayTrie {
   };
 
   PrefixWalk prefix_walk(std::span<const uint8_t> input, size_t start) const { return {*this, input, start}; }
-
-  static constexpr uint32_t offset_of(uint32_t unit) { return (unit >> 10) << ((unit & (1u << 9)) >> 6); }
 
  private:
   CowArray<uint32_t> units_;

@@ -19,51 +19,12 @@ Error binary_parse_error(ParseFailure failure) {
   return Error::with_text(ErrorKind::BinaryParseError, parse_failure_name(failure));
 }
 
-size_t decode_varint(const uint8_t* p, const uint8_t* end, uint64_t& value, bool& truncated) {
-  uint64_t result = 0;
-  truncated = false;
-  for (size_t i = 0; i < 10; ++i) {
-    if (p + i >= end) {
-      truncated = true;
-      return 0;
-    }
-    const uint8_t byte = p[i];
-    if (i == 9 && byte > 1) return 0;  // would overflow 64 bits (or continue past 10 bytes)
-    result |= static_cast<uint64_t>(byte & 0x7F) << (7 * i);
-    if ((byte & 0x80) == 0) {
-      value = result;
-      return i + 1;
-    }
-  }
-  return 0;  // unreachable: the 10th byte either ended the varint or failed above
-}
-
-std::optional<std::string> decode_utf16le(const uint8_t* bytes, size_t units) {
-  std::string out;
-  out.reserve(units * 3 / 2 + 1);
-  for (size_t i = 0; i < units; ++i) {
-    const char32_t unit = static_cast<char32_t>(bytes[2 * i] | (bytes[2 * i + 1] << 8));
-    if (unit < 0xD800 || unit > 0xDFFF) {
-      unicode::append_utf8(out, unit);
-      continue;
-    }
-    if (unit > 0xDBFF || i + 1 >= units) return std::nullopt;
-    const char32_t low = static_cast<char32_t>(bytes[2 * i + 2] | (bytes[2 * i + 3] << 8));
-    if (low < 0xDC00 || low > 0xDFFF) return std::nullopt;
-    unicode::append_utf8(out, 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00));
-    ++i;
-  }
-  return out;
-}
-
 template <typename T>
 Result<T> ByteReader::fixed() {
   if (remaining() < sizeof(T)) return fail(binary_parse_error(ParseFailure::TruncatedInput));
-  using U = std::make_unsigned_t<T>;
-  U value = 0;
-  for (size_t b = 0; b < sizeof(T); ++b) value |= static_cast<U>(static_cast<U>(bytes_[position_ + b]) << (8 * b));
+  const T value = load_le<T>(bytes_.data() + position_);
   position_ += sizeof(T);
-  return static_cast<T>(value);
+  return value;
 }
 
 Result<uint8_t> ByteReader::u8() { return fixed<uint8_t>(); }

@@ -1,9 +1,6 @@
-// ByteReader: a bounds-checked cursor over the binary encodings of dictionary files.
-//
-// Encodings: little-endian fixed-width integers; unsigned LEB128 varints (at most 10 bytes,
-// the 10th only 0 or 1; a varint declared u32 must be below 2^32); strings made of a varint
-// byte length and that many bytes of UTF-8; and the UTF-16 strings of the POS and Strings
-// parts (a u16 unit count, then UTF-16LE units).
+// ByteReader: a bounds-checked cursor over the binary encodings of dictionary files (the codec
+// of dic/format/codec.h): little-endian fixed-width integers, varints, header strings (a
+// varint byte length, then that many bytes of UTF-8) and counted UTF-16 texts.
 //
 // Failures are core errors: `BinaryParseError` whose text names the failure ("TruncatedInput",
 // "InvalidUtf8", "InvalidVarInt"), and `InvalidUtf16InBinary` for UTF-16 units that run past
@@ -18,6 +15,7 @@
 #include <span>
 #include <string>
 
+#include "dic/format/codec.h"
 #include "util/error.h"
 
 namespace varezuzad::dic {
@@ -32,15 +30,6 @@ enum class ParseFailure {
 const char* parse_failure_name(ParseFailure failure);
 // BinaryParseError carrying the rendering of `failure`.
 Error binary_parse_error(ParseFailure failure);
-
-// Decodes one unsigned LEB128 varint from [p, end) into `value`. Returns the number of bytes
-// consumed, or 0 when the data ends first or the varint is malformed (`truncated` tells which).
-// Allocation-free; used directly by the lexicon's hot path.
-size_t decode_varint(const uint8_t* p, const uint8_t* end, uint64_t& value, bool& truncated);
-
-// Decodes `units` UTF-16LE code units starting at `bytes` into UTF-8. nullopt on an unpaired
-// surrogate. `bytes` must hold 2 * units bytes.
-std::optional<std::string> decode_utf16le(const uint8_t* bytes, size_t units);
 
 class ByteReader {
  public:

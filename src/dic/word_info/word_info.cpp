@@ -2,24 +2,19 @@
 
 #include <algorithm>
 
+#include "dic/format/codec.h"
 #include "dic/read/byte_reader.h"
 
 namespace varezuzad::dic {
 namespace {
 
-// Offsets of the count bytes inside an entry.
-constexpr size_t kCountC = 26;
-constexpr size_t kCountB = 27;
-constexpr size_t kCountA = 28;
-constexpr size_t kCountStructure = 29;
-constexpr size_t kCountSynonyms = 30;
-constexpr size_t kHasUserData = 31;
-constexpr size_t kEntryHeaderSize = 32;
+using F = EntryField;
 
+// The number of u32 list elements an entry stores, from its count bytes.
 uint64_t stored_elements(const uint8_t* entry) {
   const auto positive = [](uint8_t byte) { return uint64_t(std::max<int>(static_cast<int8_t>(byte), 0)); };
-  return uint64_t{entry[kCountC]} + positive(entry[kCountB]) + positive(entry[kCountA]) +
-         positive(entry[kCountStructure]) + uint64_t{entry[kCountSynonyms]};
+  return uint64_t{entry[F::kCountC]} + positive(entry[F::kCountB]) + positive(entry[F::kCountA]) +
+         positive(entry[F::kCountStructure]) + uint64_t{entry[F::kCountSynonyms]};
 }
 
 // Reads a list of `count` u32 values, or copies `previous` when the stored count is negative.
@@ -38,11 +33,6 @@ Status read_list(ByteReader& reader, int count, const std::vector<uint32_t>& pre
   return {};
 }
 
-uint16_t load_u16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
-uint32_t load_u32(const uint8_t* p) {
-  return uint32_t{p[0]} | (uint32_t{p[1]} << 8) | (uint32_t{p[2]} << 16) | (uint32_t{p[3]} << 24);
-}
-
 // read_list over bytes known to hold the list: `p` steps past the stored values.
 void read_list_in_place(const uint8_t*& p, int count, const std::vector<uint32_t>& previous, bool wanted,
                         std::vector<uint32_t>& out) {
@@ -52,7 +42,7 @@ void read_list_in_place(const uint8_t*& p, int count, const std::vector<uint32_t
   }
   if (wanted) {
     out.resize(static_cast<size_t>(count));
-    for (int i = 0; i < count; ++i) out[i] = load_u32(p + 4 * i);
+    for (int i = 0; i < count; ++i) out[i] = load_le<uint32_t>(p + 4 * i);
   }
   p += 4 * static_cast<size_t>(count);
 }
@@ -93,22 +83,25 @@ Error word_info_error(WordInfoErrorKind kind, uint64_t offset) {
 
 Result<uint64_t> entry_size(std::span<const uint8_t> entries, uint64_t offset) {
   const auto bad_size = [offset] { return fail(word_info_error(WordInfoErrorKind::FailedToLoadEntrySize, offset)); };
-  if (offset % 8 != 0) return fail(word_info_error(WordInfoErrorKind::EntryIdNotAligned, offset));
+  if (offset % kEntryAlignment != 0) return fail(word_info_error(WordInfoErrorKind::EntryIdNotAligned, offset));
   if (offset >= kEntryOffsetLimit) return fail(word_info_error(WordInfoErrorKind::EntryIdTooLarge, offset));
   const uint64_t length = entries.size();
-  if (offset > length || length - offset < kEntryHeaderSize) return bad_size();
+  if (offset > length || length - offset < F::kHeaderSize) return bad_size();
 
   const uint8_t* entry = entries.data() + offset;
-  if (entry[kHasUserData] > 1 || entry[kCountC] >= 128 || entry[kCountSynonyms] >= 128) return bad_size();
-  uint64_t size = kEntryHeaderSize + 4 * stored_elements(entry);
-  if (entry[kHasUserData] == 1) {
-    // The u16 unit count of the user data follows the lists.
-    if (size + 2 > length - offset) return bad_size();
-    const uint16_t units = static_cast<uint16_t>(entry[size] | (entry[size + 1] << 8));
-    if (units & 0x8000) return bad_size();
-    size += 2 + 2 * uint64_t{units};
+  const uint8_t has_user_data = entry[F::kHasUserData];
+  if (has_user_data > 1 || entry[F::kCountC] > kMaxListElements || entry[F::kCountSynonyms] > kMaxListElements) {
+    return bad_size();
   }
-  size = (size + 7) & ~uint64_t{7};
+  const uint64_t lists_end = F::kHeaderSize + 4 * stored_elements(entry);
+  uint16_t units = 0;
+  if (has_user_data == 1) {
+    // The u16 unit count of the user data follows the lists.
+    if (lists_end + 2 > length - offset) return bad_size();
+    units = load_le<uint16_t>(entry + lists_end);
+    if (units > kMaxUtf16TextUnits) return bad_size();
+  }
+  const uint64_t size = entry_size_for(stored_elements(entry), has_user_data == 1, units);
   if (size > length - offset) return bad_size();
   return size;
 }
@@ -116,7 +109,7 @@ Result<uint64_t> entry_size(std::span<const uint8_t> entries, uint64_t offset) {
 Result<bool> EntryWalk::next(uint32_t& word_pointer) {
   if (left_ == 0) return false;
   VZ_ASSIGN_OR_RETURN(const uint64_t size, entry_size(entries_, offset_));
-  word_pointer = static_cast<uint32_t>(offset_ / 8);
+  word_pointer = word_pointer_at(offset_);
   offset_ += size;
   --left_;
   return true;
@@ -139,7 +132,7 @@ Result<WordInfoData> read_word_info(std::span<const uint8_t> entries, uint32_t w
 
 Status read_word_info_into(std::span<const uint8_t> entries, uint32_t word_pointer, InfoSubset subset,
                            WordInfoData& info) {
-  const uint64_t offset = uint64_t{word_pointer} * 8;
+  const uint64_t offset = entry_offset_of(word_pointer);
   if (offset > entries.size()) {
     return fail(Error::invalid_data_format("invalid word info entry id: " + std::to_string(word_pointer), 0));
   }
@@ -150,34 +143,36 @@ Status read_word_info_into(std::span<const uint8_t> entries, uint32_t word_point
   using S = InfoSubset;
   constexpr uint32_t kLists = S::kSplitC | S::kSplitB | S::kSplitA | S::kWordStructure | S::kSynonymGroupIds;
   const uint64_t left = entries.size() - offset;
-  if (left >= kEntryHeaderSize) {
+  if (left >= F::kHeaderSize) {
     const uint8_t* entry = entries.data() + offset;
-    const bool lists_fit = kEntryHeaderSize + 4 * stored_elements(entry) <= left;
-    if (lists_fit && !(want.has(S::kUserData) && entry[kHasUserData] == 1)) {
+    const bool lists_fit = F::kHeaderSize + 4 * stored_elements(entry) <= left;
+    if (lists_fit && !(want.has(S::kUserData) && entry[F::kHasUserData] == 1)) {
       // Everything wanted lies inside the part (the lists' extent is checked above), so the
       // entry is read in place without bounds checks per value.
-      if (want.has(S::kPosId)) info.pos_id = load_u16(entry + 6);
-      if (want.has(S::kSurface)) info.headword = StringPtr::decode(load_u32(entry + 8));
-      if (want.has(S::kReadingForm)) info.reading_form = StringPtr::decode(load_u32(entry + 12));
-      if (want.has(S::kNormalizedForm)) info.normalized_form_word_id = load_u32(entry + 16);
-      if (want.has(S::kDictionaryForm)) info.dictionary_form_word_id = load_u32(entry + 20);
-      if (want.has(S::kIndexFormLength)) info.index_form_length = load_u16(entry + 24);
+      if (want.has(S::kPosId)) info.pos_id = load_le<uint16_t>(entry + F::kPosId);
+      if (want.has(S::kSurface)) info.headword = StringPtr::decode(load_le<uint32_t>(entry + F::kHeadword));
+      if (want.has(S::kReadingForm)) info.reading_form = StringPtr::decode(load_le<uint32_t>(entry + F::kReadingForm));
+      if (want.has(S::kNormalizedForm)) info.normalized_form_word_id = load_le<uint32_t>(entry + F::kNormalizedForm);
+      if (want.has(S::kDictionaryForm)) info.dictionary_form_word_id = load_le<uint32_t>(entry + F::kDictionaryForm);
+      if (want.has(S::kIndexFormLength)) info.index_form_length = load_le<uint16_t>(entry + F::kIndexFormLength);
       if (!want.has(kLists)) return {};
-      const uint8_t* p = entry + kEntryHeaderSize;
-      read_list_in_place(p, entry[kCountC], {}, want.has(S::kSplitC | S::kSplitB | S::kSplitA | S::kWordStructure),
+      const uint8_t* p = entry + F::kHeaderSize;
+      read_list_in_place(p, entry[F::kCountC], {}, want.has(S::kSplitC | S::kSplitB | S::kSplitA | S::kWordStructure),
                          info.splits_c);
-      read_list_in_place(p, static_cast<int8_t>(entry[kCountB]), info.splits_c,
+      read_list_in_place(p, static_cast<int8_t>(entry[F::kCountB]), info.splits_c,
                          want.has(S::kSplitB | S::kSplitA | S::kWordStructure), info.splits_b);
-      read_list_in_place(p, static_cast<int8_t>(entry[kCountA]), info.splits_b, want.has(S::kSplitA | S::kWordStructure),
-                         info.splits_a);
-      read_list_in_place(p, static_cast<int8_t>(entry[kCountStructure]), info.splits_a, want.has(S::kWordStructure),
-                         info.word_structure);
-      read_list_in_place(p, entry[kCountSynonyms], {}, want.has(S::kSynonymGroupIds), info.synonym_group_ids);
+      read_list_in_place(p, static_cast<int8_t>(entry[F::kCountA]), info.splits_b,
+                         want.has(S::kSplitA | S::kWordStructure), info.splits_a);
+      read_list_in_place(p, static_cast<int8_t>(entry[F::kCountStructure]), info.splits_a,
+                         want.has(S::kWordStructure), info.word_structure);
+      read_list_in_place(p, entry[F::kCountSynonyms], {}, want.has(S::kSynonymGroupIds), info.synonym_group_ids);
       return {};
     }
   }
 
-  ByteReader reader(entries, offset + 6);
+  // The same fields in file order through a bounds-checked reader, for entries cut off by the
+  // end of the part and for user data.
+  ByteReader reader(entries, offset + F::kPosId);
   VZ_ASSIGN_OR_RETURN(const uint16_t pos_id, reader.u16());
   VZ_ASSIGN_OR_RETURN(const uint32_t headword, reader.u32());
   VZ_ASSIGN_OR_RETURN(const uint32_t reading, reader.u32());

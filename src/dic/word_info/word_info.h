@@ -1,16 +1,6 @@
-// Word entries of the Entries part: decoding one entry into `WordInfoData`, and the walk over
-// entries that validates them at load and enumerates them.
-//
-// Part layout: 32 reserved bytes, then entries at 8-byte aligned offsets; an entry's word
-// pointer is its byte offset / 8. Entry: i16 left id, i16 right id, i16 cost, u16 POS id,
-// u32 headword and reading string pointers, u32 normalized-form and dictionary-form word ids,
-// u16 index-form length, then the counts u8 c, i8 b, i8 a, i8 structure, u8 synonyms and the
-// user-data flag u8 (0 or 1); then the lists (u32 each; a negative count repeats the previous
-// list and stores nothing), the synonym group ids and optionally u16-counted UTF-16 user data;
-// zero padding to a multiple of 8.
-//
-// Word ids inside an entry are relative (dictionary bits 0 = system, other = this dictionary);
-// the lexicon set makes them absolute.
+// Word entries of the Entries part (layout in dic/format/entry_header.h): decoding one entry
+// into `WordInfoData`, and the walk over entries that validates them at load and enumerates
+// them.
 //
 // Thread-safety: functions over read-only bytes; decoding allocates per call.
 #pragma once
@@ -20,7 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "dic/lexicon/string_ptr.h"
+#include "dic/format/entry_header.h"
+#include "dic/format/string_ptr.h"
 #include "dic/word_info/info_subset.h"
 #include "util/error.h"
 
@@ -40,9 +31,6 @@ enum class WordInfoErrorKind {
 };
 
 Error word_info_error(WordInfoErrorKind kind, uint64_t offset = 0);
-
-inline constexpr uint32_t kEntriesStart = 32;     // the first entry's byte offset
-inline constexpr uint64_t kEntryOffsetLimit = 0x7ffffff9;  // offsets must stay below this
 
 struct WordInfoData {
   InfoSubset subset{0};  // the widened subset that was decoded
@@ -69,7 +57,7 @@ Result<WordInfoData> read_word_info(std::span<const uint8_t> entries, uint32_t w
 Status read_word_info_into(std::span<const uint8_t> entries, uint32_t word_pointer, InfoSubset subset,
                            WordInfoData& out);
 
-// Walks the first `count` entries from offset 32, checking each entry's offset and size.
+// Walks the first `count` entries from the first entry, checking each entry's offset and size.
 // Yields word pointers in file order; the first problem is a WordInfo error.
 class EntryWalk {
  public:
@@ -81,7 +69,7 @@ class EntryWalk {
 
  private:
   std::span<const uint8_t> entries_;
-  uint64_t offset_ = kEntriesStart;
+  uint64_t offset_ = kFirstEntryOffset;
   uint32_t left_;
 };
 

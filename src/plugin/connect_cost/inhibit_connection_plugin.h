@@ -15,7 +15,7 @@
 #include <utility>
 #include <vector>
 
-#include "plugin/connection_cost_plugin.h"
+#include "analysis/plugin/connection_cost_plugin.h"
 
 namespace varezuzad::plugin {
 

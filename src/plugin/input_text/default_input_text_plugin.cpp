@@ -9,6 +9,7 @@
 #include <array>
 #include <unordered_map>
 
+#include "config/config.h"
 #include "config/json_document.h"
 #include "plugin/plugin_error.h"
 #include "util/text_fields.h"

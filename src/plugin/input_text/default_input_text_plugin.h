@@ -19,7 +19,7 @@
 #include <string_view>
 #include <vector>
 
-#include "plugin/input_text_plugin.h"
+#include "analysis/plugin/input_text_plugin.h"
 #include "util/aho_corasick.h"
 
 namespace varezuzad::plugin {

@@ -13,8 +13,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "analysis/plugin/input_text_plugin.h"
 #include "dic/character_category.h"
-#include "plugin/input_text_plugin.h"
 #include "plugin/regex_pattern.h"
 
 namespace varezuzad::plugin {

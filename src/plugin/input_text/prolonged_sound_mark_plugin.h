@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "plugin/input_text_plugin.h"
+#include "analysis/plugin/input_text_plugin.h"
 #include "plugin/regex_pattern.h"
 
 namespace varezuzad::plugin {

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "config/config.h"
 #include "dic/character_category.h"
 #include "dic/grammar.h"
 #include "plugin/plugin_error.h"
@@ -65,6 +66,8 @@ Status MeCabOovPlugin::set_up(const nlohmann::json& settings, const config::Conf
   VZ_ASSIGN_OR_RETURN(std::string char_def, reader.string_or("charDef", "char.def"));
   VZ_ASSIGN_OR_RETURN(std::string unk_def, reader.string_or("unkDef", "unk.def"));
   VZ_ASSIGN_OR_RETURN(UserPosMode mode, read_user_pos_mode(reader));
+  VZ_ASSIGN_OR_RETURN(const uint64_t max_group_length, reader.size_or("maxGroupLength", 0));
+  group_limit_ = max_group_length == 0 ? SIZE_MAX : static_cast<size_t>(max_group_length);
 
   VZ_ASSIGN_OR_RETURN(config::Resource char_resource, config.resolve_path(char_def));
   VZ_ASSIGN_OR_RETURN(std::string char_text, config::read_resource(char_resource));
@@ -221,10 +224,15 @@ size_t MeCabOovPlugin::provide_category(const Category& category, size_t positio
   };
   size_t added = 0;
   size_t limit = run;
-  if (category.group) {
+  if (category.group && run <= group_limit_) {
     append(position + run);
     added += category.templates.size();
     limit = run - 1;
+  } else if (category.group && category.length == 0 && other_words == 0) {
+    // A run too long to group, in a category of no shorter words: where nothing else begins,
+    // its one-character words keep the category's own parts of speech.
+    append(position + 1);
+    return category.templates.size();
   }
   for (size_t j = 1; j <= category.length; ++j) {
     if (j > limit || position + j > char_count) break;

@@ -5,18 +5,21 @@
 // the unknown-word definition file (unk.def).
 //
 // Settings: "charDef" (default "char.def"), "unkDef" (default "unk.def"), "userPOS" ("forbid"
-// or "allow", default "forbid") for the parts of speech of unk.def.
+// or "allow", default "forbid") for the parts of speech of unk.def, "maxGroupLength" (default
+// 0, no limit): a run longer than this many characters gets no grouped word, only its words of
+// 1..LENGTH characters (or, for LENGTH 0, its one-character words where nothing else begins).
 //
 // Thread-safety: read-only after set-up; provide_oov allocates nothing beyond appending to the
 // caller's vector.
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 #include <vector>
 
-#include "plugin/oov_provider_plugin.h"
+#include "analysis/plugin/oov_provider_plugin.h"
 #include "plugin/pos_resolution.h"
 
 namespace varezuzad::plugin {
@@ -50,6 +53,8 @@ class MeCabOovPlugin final : public OovProviderPlugin {
   Status read_unk_def(std::string_view text, dic::Grammar& grammar, UserPosMode mode);
 
   const std::vector<Category>& categories() const { return categories_; }
+  // The longest run proposed as a grouped word (SIZE_MAX: no limit).
+  size_t group_limit() const { return group_limit_; }
 
  private:
   const Category* find(uint32_t bits) const;
@@ -57,6 +62,7 @@ class MeCabOovPlugin final : public OovProviderPlugin {
                           uint64_t other_words, std::vector<analysis::Node>& nodes) const;
 
   std::vector<Category> categories_;
+  size_t group_limit_ = SIZE_MAX;
   // For each entry of the fixed category order, the index of its category in categories_
   // (-1: not defined), so that a position resolves its categories without a search.
   std::array<int32_t, kCategoryOrderSize> order_index_ = filled_minus_one();

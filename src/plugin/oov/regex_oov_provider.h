@@ -19,7 +19,7 @@
 #include <cstdint>
 #include <string>
 
-#include "plugin/oov_provider_plugin.h"
+#include "analysis/plugin/oov_provider_plugin.h"
 #include "plugin/regex_pattern.h"
 
 namespace varezuzad::plugin {

@@ -10,7 +10,7 @@
 
 #include <cstdint>
 
-#include "plugin/oov_provider_plugin.h"
+#include "analysis/plugin/oov_provider_plugin.h"
 
 namespace varezuzad::plugin {
 

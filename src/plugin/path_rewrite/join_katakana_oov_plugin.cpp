@@ -36,8 +36,9 @@ Status JoinKatakanaOovPlugin::set_up(const nlohmann::json& settings, const confi
   return {};
 }
 
-Result<Path> JoinKatakanaOovPlugin::rewrite(const input_text::InputBuffer& buffer, Path path,
+Result<Path> JoinKatakanaOovPlugin::rewrite(const input_text::InputBuffer& buffer, Path nodes,
                                             const analysis::Lattice& lattice, const dic::LexiconSet& lexicon) const {
+  analysis::PathJoiner path(std::move(nodes));
   size_t i = 0;
   while (i < path.size()) {
     if (!can_start_join(path[i], min_length_) || !is_katakana(buffer, path[i])) {
@@ -53,11 +54,11 @@ Result<Path> JoinKatakanaOovPlugin::rewrite(const input_text::InputBuffer& buffe
       ++i;
       continue;
     }
-    VZ_ASSIGN_OR_RETURN(path, analysis::concat_oov_nodes(std::move(path), b, e, pos_id_, lattice, lexicon, buffer));
+    VZ_RETURN_IF_ERROR(path.concat_oov_nodes(b, e, pos_id_, lattice, lexicon, buffer));
     // The node after the joined one ended the run; it cannot start another.
     i = b + 2;
   }
-  return path;
+  return path.take();
 }
 
 }  // namespace varezuzad::plugin

@@ -13,6 +13,7 @@ namespace varezuzad::plugin {
 namespace {
 
 using analysis::Path;
+using analysis::PathJoiner;
 using join_numeric::NumericParser;
 
 // Whether every character of the node is NUMERIC, or every one KANJINUMERIC.
@@ -46,93 +47,100 @@ class Rewriter {
   Rewriter(const JoinNumericPlugin& plugin, const input_text::InputBuffer& buffer, const dic::LexiconSet& lexicon)
       : plugin_(plugin), buffer_(buffer), lexicon_(lexicon) {}
 
-  Result<Path> run(Path path) {
+  Result<Path> run(Path nodes) {
+    PathJoiner path(std::move(nodes));
     ptrdiff_t begin = -1;
-    bool comma_as_digit = true;
-    bool period_as_digit = true;
-    for (ptrdiff_t i = 0; i < static_cast<ptrdiff_t>(path.size()); ++i) {
+    comma_as_digit_ = true;
+    period_as_digit_ = true;
+    // Index path.size() stands for the end of the path, which ends a run as a non-numeric node does.
+    for (ptrdiff_t i = 0; i <= static_cast<ptrdiff_t>(path.size()); ++i) {
+      const bool at_end = i == static_cast<ptrdiff_t>(path.size());
       // Most nodes are neither numeric nor a separator: their forms are not read at all.
-      const bool numeric = is_numeric(buffer_, path[i]);
+      const bool numeric = !at_end && is_numeric(buffer_, path[i]);
       std::string_view s;
-      if (numeric || may_be_separator(path[i])) {
+      if (!at_end && (numeric || may_be_separator(path[i]))) {
         VZ_ASSIGN_OR_RETURN(s, path[i].normalized_form(lexicon_));
       }
-      if (numeric || (comma_as_digit && s == ",") || (period_as_digit && s == ".")) {
+      if (numeric || (comma_as_digit_ && s == ",") || (period_as_digit_ && s == ".")) {
         if (begin < 0) {
           parser_.clear();
           begin = i;
         }
         if (!feed(parser_, s)) {
-          // Read the run again from its first node with the refused "." or "," as a separator.
-          if (parser_.error() == NumericParser::ParseError::Point) {
-            period_as_digit = false;
-            i = begin - 1;
-          } else if (parser_.error() == NumericParser::ParseError::Comma) {
-            comma_as_digit = false;
-            i = begin - 1;
-          }
+          if (separate_refused_separator()) i = begin - 1;
           begin = -1;
         }
         continue;
       }
-      const bool is_comma = s == ",";
-      const bool is_period = s == ".";
       if (begin >= 0) {
         if (parser_.done()) {
-          VZ_ASSIGN_OR_RETURN(path, join(std::move(path), begin, i));
+          VZ_RETURN_IF_ERROR(join(path, begin, i));
           i = begin + 1;
         } else {
           VZ_ASSIGN_OR_RETURN(bool trailing, ends_with_refused_separator(path, i));
           if (trailing) {
-            VZ_ASSIGN_OR_RETURN(path, join(std::move(path), begin, i - 1));
+            VZ_RETURN_IF_ERROR(join(path, begin, i - 1));
             i = begin + 2;
+          } else if (separate_refused_separator()) {
+            // A comma group left short at the end of the run (5,10): as when reading fails.
+            i = begin - 1;
+            begin = -1;
+            continue;
           }
         }
       }
       begin = -1;
-      if (!is_comma) comma_as_digit = true;
-      if (!is_period) period_as_digit = true;
+      if (s != ",") comma_as_digit_ = true;
+      if (s != ".") period_as_digit_ = true;
     }
-    if (begin >= 0) {
-      const auto n = static_cast<ptrdiff_t>(path.size());
-      if (parser_.done()) {
-        VZ_ASSIGN_OR_RETURN(path, join(std::move(path), begin, n));
-      } else {
-        VZ_ASSIGN_OR_RETURN(bool trailing, ends_with_refused_separator(path, n));
-        if (trailing) {
-          VZ_ASSIGN_OR_RETURN(path, join(std::move(path), begin, n - 1));
-        }
-      }
-    }
-    return path;
+    return path.take();
   }
 
  private:
+  // After the parser refused a "," or ".": when that character was still read as part of a
+  // number, makes it a separator and answers true, so that the run is read again from its first
+  // node. The flags turn back only at a node after the run, so a run is read at most three
+  // times: a refused character inside a node's own normalized form (a word normalized to
+  // 192.168.0.1) leaves the run unjoined instead of reading it forever.
+  bool separate_refused_separator() {
+    if (parser_.error() == NumericParser::ParseError::Point && period_as_digit_) {
+      period_as_digit_ = false;
+      return true;
+    }
+    if (parser_.error() == NumericParser::ParseError::Comma && comma_as_digit_) {
+      comma_as_digit_ = false;
+      return true;
+    }
+    return false;
+  }
+
   // Whether the node before `end` is the "," or "." that made the run fail at its end.
-  Result<bool> ends_with_refused_separator(Path& path, ptrdiff_t end) {
+  Result<bool> ends_with_refused_separator(PathJoiner& path, ptrdiff_t end) {
     VZ_ASSIGN_OR_RETURN(std::string_view last, path[end - 1].normalized_form(lexicon_));
     return (parser_.error() == NumericParser::ParseError::Comma && last == ",") ||
            (parser_.error() == NumericParser::ParseError::Point && last == ".");
   }
 
-  Result<Path> join(Path path, ptrdiff_t b, ptrdiff_t e) {
-    if (b >= e) return path;  // a run of nothing but the refused separator
-    if (path[b].info.pos_id != plugin_.numeral_pos_id()) return path;
+  Status join(PathJoiner& path, ptrdiff_t b, ptrdiff_t e) {
+    if (b >= e) return {};  // a run of nothing but the refused separator
+    if (path[b].info.pos_id != plugin_.numeral_pos_id()) return {};
     const bool several = e - b >= 2;
     if (plugin_.enable_normalize()) {
       const std::string text = parser_.normalized();
       VZ_ASSIGN_OR_RETURN(std::string_view first, path[b].normalized_form(lexicon_));
-      if (!several && text == first) return path;
-      return analysis::concat_nodes(std::move(path), b, e, std::string_view(text), lexicon_);
+      if (!several && text == first) return {};
+      return path.concat_nodes(b, e, std::string_view(text), lexicon_);
     }
-    if (!several) return path;
-    return analysis::concat_nodes(std::move(path), b, e, std::nullopt, lexicon_);
+    if (!several) return {};
+    return path.concat_nodes(b, e, std::nullopt, lexicon_);
   }
 
   const JoinNumericPlugin& plugin_;
   const input_text::InputBuffer& buffer_;
   const dic::LexiconSet& lexicon_;
   NumericParser parser_;
+  bool comma_as_digit_ = true;
+  bool period_as_digit_ = true;
 };
 
 }  // namespace

@@ -15,7 +15,7 @@
 
 #include <cstdint>
 
-#include "plugin/path_rewrite_plugin.h"
+#include "analysis/plugin/path_rewrite_plugin.h"
 
 namespace varezuzad::plugin {
 

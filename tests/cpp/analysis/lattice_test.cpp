@@ -105,6 +105,100 @@ TEST(LatticeTest, ResetForgetsThePreviousTextAndEmptyTextHasNoPath) {
   EXPECT_FALSE(l.connect_eos(d->grammar));
 }
 
+// Ids 1 and 2 for words, 3 for white space; connecting from the space is dear, so the words
+// after it would rather start a sentence than follow it.
+std::shared_ptr<TestDictionary> bridge_dic() {
+  return TestDictionary::build(testing::row("あ", 1, 1, 0),
+                               "4 4\n1 2 1000\n2 1 1000\n3 1 5000\n3 2 5000\n0 3 0\n1 3 0\n2 3 0\n");
+}
+
+std::vector<Lattice::NodeRef> top_path(const Lattice& l) {
+  std::vector<Lattice::NodeRef> path;
+  l.fill_top_path(path);
+  return path;
+}
+
+std::vector<std::pair<int, int>> spans(const Lattice& l) {
+  std::vector<std::pair<int, int>> out;
+  for (const Lattice::NodeRef r : top_path(l)) out.emplace_back(l.node(r.position, r.index).begin, l.node(r.position, r.index).end);
+  return out;
+}
+
+TEST(LatticeTest, BridgedWordsChooseTheirOwnPredecessorBeforeTheStretch) {
+  auto d = bridge_dic();
+  Lattice l;
+  l.reset(3);
+  l.insert(node(0, 1, 0, 1, 1), d->grammar);  // A: right id 1
+  l.insert(node(0, 1, 10, 2, 2), d->grammar);  // B: right id 2, dearer
+  l.insert(node(1, 2, 0, 3, 3), d->grammar);  // the space
+  ASSERT_TRUE(l.bridge(1, 2));
+  EXPECT_EQ(l.connect_position(2), 1u);
+  EXPECT_EQ(l.connect_position(1), 1u);
+  l.insert_from(1, node(2, 3, 0, 1, 1), d->grammar);  // follows A at no cost
+  l.insert_from(1, node(2, 3, 0, 2, 2), d->grammar);  // follows B at 10 rather than A at 1000
+  EXPECT_EQ(l.prev(3, 0).position, 1);
+  EXPECT_EQ(l.prev(3, 0).index, 0);
+  EXPECT_EQ(l.total(3, 0), 0);
+  EXPECT_EQ(l.prev(3, 1).position, 1);
+  EXPECT_EQ(l.prev(3, 1).index, 1);
+  EXPECT_EQ(l.total(3, 1), 10);
+  ASSERT_TRUE(l.connect_eos(d->grammar));
+  // The space is put back between the words it separates.
+  EXPECT_EQ(spans(l), (std::vector<std::pair<int, int>>{{0, 1}, {1, 2}, {2, 3}}));
+  EXPECT_EQ(top_path(l)[0].index, 0);
+
+  // Without the bridge the words after the space pay for following it.
+  l.reset(3);
+  l.insert(node(0, 1, 0, 1, 1), d->grammar);
+  l.insert(node(1, 2, 0, 3, 3), d->grammar);
+  l.insert(node(2, 3, 0, 1, 1), d->grammar);
+  EXPECT_EQ(l.total(3, 0), 5000);
+}
+
+TEST(LatticeTest, BridgeCoveredByTwoNodesOrOnlyPartlyCovered) {
+  auto d = bridge_dic();
+  Lattice l;
+  l.reset(4);
+  l.insert(node(0, 1, 0, 1, 1), d->grammar);
+  l.insert(node(1, 2, 0, 3, 3), d->grammar);
+  l.insert(node(2, 3, 0, 3, 3), d->grammar);
+  EXPECT_FALSE(l.bridge(2, 2));
+  ASSERT_TRUE(l.bridge(1, 3));
+  EXPECT_FALSE(l.bridge(1, 3)) << "bridges are made left to right, once";
+  l.insert_from(1, node(3, 4, 0, 1, 1), d->grammar);
+  ASSERT_TRUE(l.connect_eos(d->grammar));
+  EXPECT_EQ(spans(l), (std::vector<std::pair<int, int>>{{0, 1}, {1, 2}, {2, 3}, {3, 4}}));
+
+  // The only cover of [1, 3) leaves it: a word over [0, 2), then the space [2, 3).
+  l.reset(3);
+  l.insert(node(0, 2, 0, 1, 1), d->grammar);
+  l.insert(node(2, 3, 0, 3, 3), d->grammar);
+  EXPECT_FALSE(l.bridge(1, 3));
+  EXPECT_EQ(l.connect_position(3), 3u);
+}
+
+TEST(LatticeTest, BridgesAtBothEndsAndOverTheWholeText) {
+  auto d = bridge_dic();
+  Lattice l;
+  // " あ ": the leading stretch connects to BOS, the trailing one to EOS.
+  l.reset(3);
+  l.insert(node(0, 1, 0, 3, 3), d->grammar);
+  ASSERT_TRUE(l.bridge(0, 1));
+  l.insert_from(0, node(1, 2, 0, 1, 1), d->grammar);
+  l.insert(node(2, 3, 0, 3, 3), d->grammar);
+  ASSERT_TRUE(l.bridge(2, 3));
+  ASSERT_TRUE(l.connect_eos(d->grammar));
+  EXPECT_EQ(l.eos_total(), 0);
+  EXPECT_EQ(spans(l), (std::vector<std::pair<int, int>>{{0, 1}, {1, 2}, {2, 3}}));
+  // "  ": nothing but white space is its filler alone.
+  l.reset(2);
+  l.insert(node(0, 1, 0, 3, 3), d->grammar);
+  l.insert(node(1, 2, 0, 3, 3), d->grammar);
+  ASSERT_TRUE(l.bridge(0, 2));
+  ASSERT_TRUE(l.connect_eos(d->grammar));
+  EXPECT_EQ(spans(l), (std::vector<std::pair<int, int>>{{0, 1}, {1, 2}}));
+}
+
 TEST(LatticeTest, DumpListsNodesFromTheLastPositionWithTheirConnections) {
   auto d = grammar_dic();
   input_text::InputBuffer input;

@@ -96,5 +96,42 @@ TEST(ResultNodeTest, ConcatOovNodesTieRulesAndNewNode) {
   EXPECT_FALSE(concat_oov_nodes(a.tok->top_path(), 1, 1, 7, empty, *a.dic->lexicon, a.tok->input()));
 }
 
+// Headwords of a path, joined by "|".
+std::string headwords(Path& path, const dic::LexiconSet& lexicon) {
+  std::string out;
+  for (ResultNode& r : path) out += (out.empty() ? "" : "|") + std::string(r.headword(lexicon).value());
+  return out;
+}
+
+TEST(ResultNodeTest, PathJoinerGivesWhatOneJoinAfterAnotherGives) {
+  std::string csv;
+  for (const char* s : {"あ", "い", "う", "え", "お", "か", "き", "く", "け", "こ"}) csv += row(s, 1, 1, 10);
+  Analysed a(csv, "あいうえおかきくけこ");
+  const dic::LexiconSet& lexicon = *a.dic->lexicon;
+  // Ranges in the indices of the path as shortened by the joins before them: left to right,
+  // back to the start, and onto a joined node.
+  const std::vector<std::vector<std::pair<size_t, size_t>>> plans = {
+      {{1, 3}, {3, 5}, {5, 7}},
+      {{6, 8}, {0, 2}},
+      {{2, 4}, {2, 4}, {0, 1}, {0, 6}},
+  };
+  for (const auto& plan : plans) {
+    Path expected = a.tok->top_path();
+    PathJoiner joiner(a.tok->top_path());
+    for (auto [b, e] : plan) {
+      expected = concat_nodes(std::move(expected), b, e, std::nullopt, lexicon).value();
+      ASSERT_TRUE(joiner.concat_nodes(b, e, std::nullopt, lexicon));
+      ASSERT_EQ(joiner.size(), expected.size());
+      for (size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(joiner[i].node.begin, expected[i].node.begin);
+    }
+    Path joined = joiner.take();
+    EXPECT_EQ(headwords(joined, lexicon), headwords(expected, lexicon));
+  }
+  PathJoiner joiner(a.tok->top_path());
+  ASSERT_TRUE(joiner.concat_nodes(0, 9, std::nullopt, lexicon));
+  EXPECT_EQ(joiner.concat_nodes(1, 3, std::nullopt, lexicon).error().kind(), ErrorKind::InvalidRange);
+  EXPECT_EQ(joiner.size(), 2u) << "a failed join changes nothing";
+}
+
 }  // namespace
 }  // namespace varezuzad::analysis

@@ -18,9 +18,11 @@ struct Analysis {
   FakeOov first, last;
   std::unique_ptr<StatefulTokenizer> tok;
 
-  explicit Analysis(const std::string& csv, SplitMode mode = SplitMode::C, int providers = 2) {
-    dic = TestDictionary::build(csv);
+  explicit Analysis(const std::string& csv, SplitMode mode = SplitMode::C, int providers = 2,
+                    const std::string& matrix = "3 3\n", bool connect_across_spaces = false) {
+    dic = TestDictionary::build(csv, matrix);
     AnalysisContext c = dic->context(dic);
+    c.connect_across_spaces = connect_across_spaces;
     if (providers == 2) c.oov.push_back(&first);
     c.oov.push_back(&last);
     tok = std::make_unique<StatefulTokenizer>(c, false, mode);
@@ -28,6 +30,12 @@ struct Analysis {
   Status run(const std::string& text) {
     tok->reset().push_str(text);
     return tok->do_tokenize();
+  }
+  // Left id of every morpheme, which tells homographs apart.
+  std::vector<int> left_ids() const {
+    std::vector<int> out;
+    for (const ResultNode& r : tok->top_path()) out.push_back(r.node.left_id);
+    return out;
   }
   std::vector<std::string> surfaces() const {
     std::vector<std::string> out;
@@ -114,6 +122,37 @@ TEST(StatefulTokenizerTest, LastProviderWithNothingFailsWithEosBosDisconnect) {
   EXPECT_EQ(s.surfaces(), (Strings{"あ"}));
 }
 
+TEST(StatefulTokenizerTest, ConnectingAcrossSpacesPricesTheWordAfterARunAsIfTheRunWereAbsent) {
+  // い as a noun (left id 1) follows あ (right id 1) for free; い as a verb (left id 2) is the
+  // cheaper one after the provider's white space (ids 3).
+  const std::string csv = row("あ", 1, 1, 0) + row("い", 1, 1, 100, "名詞") + row("い", 2, 2, 100, "動詞");
+  const std::string matrix = "4 4\n3 1 5000\n1 2 5000\n";
+  struct Case {
+    std::string text;
+    bool across;
+    Strings surfaces;
+    std::vector<int> left_ids;
+  };
+  const Case cases[] = {
+      {"あい", false, {"あ", "い"}, {1, 1}},
+      {"あ い", false, {"あ", " ", "い"}, {1, 3, 2}},
+      {"あ い", true, {"あ", " ", "い"}, {1, 3, 1}},
+      {"あ \t い", true, {"あ", " ", "\t", " ", "い"}, {1, 3, 3, 3, 1}},
+      {" あ い ", true, {" ", "あ", " ", "い", " "}, {3, 1, 3, 1, 3}},
+      {"  ", true, {" ", " "}, {3, 3}},
+  };
+  for (const Case& c : cases) {
+    Analysis s(csv, SplitMode::C, 1, matrix, c.across);
+    s.last.make = [](const input_text::InputBuffer&, size_t i, uint64_t, std::vector<Node>& nodes) {
+      nodes.push_back(Node{Node::oov_word_id(0), static_cast<uint16_t>(i), static_cast<uint16_t>(i + 1), 3, 3, 1000});
+      return size_t{1};
+    };
+    ASSERT_TRUE(s.run(c.text)) << c.text;
+    EXPECT_EQ(s.surfaces(), c.surfaces) << c.text;
+    EXPECT_EQ(s.left_ids(), c.left_ids) << c.text;
+  }
+}
+
 TEST(StatefulTokenizerTest, ModeSplittingKeepsOneElementListsWhole) {
   // Entries: 0 東, 1 京, 2 東京 (A = 0/1), 3 都 (A = 3: one element).
   const std::string csv = row("東", 1, 1, 10) + row("京", 1, 1, 10) + row("東京", 1, 1, 1, "名詞", "0/1", "0/1") +
@@ -175,16 +214,19 @@ TEST(StatefulTokenizerTest, ProviderNodeOutsideTheTextIsAnError) {
 }
 
 TEST(StatefulTokenizerTest, AnyTextAnalysesWithoutCrashing) {
-  Analysis s(row("東", 1, 1, 10));
-  const Strings texts = {" ", "   ", "a\u0301b", "👍🏻東", "\u200d", "Ωмир東京abc123", "\xef\xbf\xbf", "ァァァ"};
-  for (const std::string& t : texts) {
-    ASSERT_TRUE(s.run(t)) << t;
-    std::string joined;
-    for (const std::string& x : s.surfaces()) joined += x;
-    EXPECT_EQ(joined, t);
+  for (bool across : {false, true}) {
+    Analysis s(row("東", 1, 1, 10) + row("東 ", 1, 1, -100) + row(" 東", 1, 1, -100), SplitMode::C, 2, "3 3\n", across);
+    const Strings texts = {" ",         "   ",          "a\u0301b", "👍🏻東",   "\u200d", "Ωмир東京abc123",
+                           "\xef\xbf\xbf", "ァァァ", " 東 東  東 ", "東\t\n東"};
+    for (const std::string& t : texts) {
+      ASSERT_TRUE(s.run(t)) << t;
+      std::string joined;
+      for (const std::string& x : s.surfaces()) joined += x;
+      EXPECT_EQ(joined, t);
+    }
+    auto bad = s.run("\xff");
+    EXPECT_FALSE(bad);
   }
-  auto bad = s.run("\xff");
-  EXPECT_FALSE(bad);
 }
 
 }  // namespace

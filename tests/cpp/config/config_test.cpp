@@ -112,6 +112,19 @@ TEST(ConfigTest, DecodingErrorsNameMemberAndPosition) {
   }
 }
 
+TEST(ConfigTest, ConnectAcrossSpacesIsOffUnlessSetAndMerges) {
+  EXPECT_FALSE(read("{}").build().connect_across_spaces());
+  EXPECT_FALSE(read(R"({"connectAcrossSpaces": null})").build().connect_across_spaces());
+  EXPECT_TRUE(read(R"({"connectAcrossSpaces": true})").build().connect_across_spaces());
+  // A caller's false overrides the defaults' true; an absent value takes it.
+  const ConfigBuilder defaults = read(R"({"connectAcrossSpaces": true})");
+  EXPECT_FALSE(read(R"({"connectAcrossSpaces": false})").fallback(defaults).build().connect_across_spaces());
+  EXPECT_TRUE(read("{}").fallback(defaults).build().connect_across_spaces());
+  EXPECT_EQ(decode_error(R"({"connectAcrossSpaces": 1})"),
+            "Config Error: Failed to decode configuration: invalid type: number, expected a boolean for "
+            "`connectAcrossSpaces` at line 1, column 23");
+}
+
 TEST(ConfigTest, ParseProjectionText) {
   EXPECT_EQ(*parse_projection("dictionary_and_surface"), Projection::DictionaryAndSurface);
   auto bad = parse_projection("Surface");

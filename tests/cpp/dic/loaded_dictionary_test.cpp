@@ -6,7 +6,7 @@
 #include <fstream>
 
 #include "dic/dictionary_fixture.h"
-#include "dic/lexicon/string_ptr.h"
+#include "dic/format/string_ptr.h"
 
 namespace varezuzad::dic {
 namespace {

@@ -1,10 +1,10 @@
-// Layout of one word entry in the Entries part, shared by pointer assignment and writing.
+// How one lexicon row becomes a word entry (format in dic/format/entry_header.h): which of its
+// split lists are stored and which are marked as the same as the list before, its size, and
+// the resolved entry that the writer encodes.
 //
-// An entry is 32 bytes of fixed fields, then its lists of u32 and optional user data,
-// rounded up to 8 bytes. A split list equal to the list before it (B to C, A to B, word
-// structure to A) is not written again but marked 0xFF. Equality is decided on the lists as
-// written in the lexicon, both when pointers are assigned and when entries are written, so
-// the two always agree. Stateless.
+// A split list equal to the list before it (B to C, A to B, word structure to A) is not
+// written again but marked. Equality is decided on the lists as written in the lexicon, both
+// when pointers are assigned and when entries are written, so the two always agree. Stateless.
 #pragma once
 
 #include <cstdint>
@@ -12,17 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "dic/build/build_error.h"
 #include "dic/build/lexicon/raw_entry.h"
 
 namespace varezuzad::build {
-
-class StringStore;
-
-// Offsets in the Entries part start here; the first 32 bytes are reserved.
-inline constexpr uint32_t kFirstEntryOffset = 32;
-// Entry offsets must stay below this so that offset / 8 fits in 28 bits.
-inline constexpr uint64_t kEntryOffsetLimit = 0x7ffffff9;
 
 struct ListSharing {
   bool b_same_as_c;
@@ -65,9 +57,5 @@ struct EntryView {
   int16_t cost() const { return synthesized() ? int16_t{32767} : raw.cost; }
   bool has_reference_id() const { return !synthesized() && raw.reference_id.has_value(); }
 };
-
-// Appends the encoding of `entry` (zero-padded to its size) to `out`. `position` is the
-// entry's index, used in error locations ("<write entries>").
-Status encode_entry(const EntryView& entry, const StringStore& strings, size_t position, std::string& out);
 
 }  // namespace varezuzad::build

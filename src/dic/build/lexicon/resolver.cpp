@@ -3,6 +3,8 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "dic/format/entry_header.h"
+
 namespace varezuzad::build {
 namespace {
 
@@ -69,11 +71,11 @@ class Resolver {
         if (auto known = synthesized_by_text.find(text); known != synthesized_by_text.end()) {
           normalized = known->second;
         } else {
-          if (end_offset_ >= kEntryOffsetLimit) return fail(offset_overflow());
+          if (end_offset_ >= dic::kEntryOffsetLimit) return fail(offset_overflow());
           ResolvedEntry made;
           made.source = static_cast<uint32_t>(i);
           made.synthesized_headword = text;
-          made.pointer = static_cast<uint32_t>(end_offset_ / 8) | dictionary_bits_;
+          made.pointer = dic::word_pointer_at(end_offset_) | dictionary_bits_;
           made.normalized_form = made.pointer;
           made.dictionary_form =
               raw.dictionary_form.kind == EntryRef::Kind::Own ? made.pointer : entry.dictionary_form;
@@ -94,15 +96,15 @@ class Resolver {
       result.references += raw.splits_a.size() + raw.splits_b.size() + raw.splits_c.size() + raw.word_structure.size();
       result.entries.push_back(std::move(entry));
     }
-    if (end_offset_ >= kEntryOffsetLimit) return fail(offset_overflow());
+    if (end_offset_ >= dic::kEntryOffsetLimit) return fail(offset_overflow());
     for (ResolvedEntry& entry : synthesized) result.entries.push_back(std::move(entry));
     return result;
   }
 
  private:
   static Error offset_overflow() {
-    return cause::invalid_field_size("entries", static_cast<int64_t>(kEntryOffsetLimit), kEntryOffsetLimit - 1)
-        .at("<entries>", 0);
+    constexpr auto kLimit = static_cast<int64_t>(dic::kEntryOffsetLimit);
+    return cause::invalid_field_size("entries", kLimit, kLimit - 1).at("<entries>", 0);
   }
 
   Status build_own_index() {
@@ -177,13 +179,13 @@ class Resolver {
 Result<std::vector<uint32_t>> assign_pointers(const std::vector<RawEntry>& entries, uint32_t dictionary_bits) {
   std::vector<uint32_t> pointers;
   pointers.reserve(entries.size());
-  uint64_t offset = kFirstEntryOffset;
+  uint64_t offset = dic::kFirstEntryOffset;
   for (const RawEntry& entry : entries) {
-    if (offset >= kEntryOffsetLimit) {
-      return fail(cause::invalid_field_size("entries", static_cast<int64_t>(offset), kEntryOffsetLimit - 1)
+    if (offset >= dic::kEntryOffsetLimit) {
+      return fail(cause::invalid_field_size("entries", static_cast<int64_t>(offset), dic::kEntryOffsetLimit - 1)
                       .at("<entries>", pointers.size()));
     }
-    pointers.push_back(static_cast<uint32_t>(offset / 8) | dictionary_bits);
+    pointers.push_back(dic::word_pointer_at(offset) | dictionary_bits);
     offset += entry_size(entry);
   }
   return pointers;
@@ -192,7 +194,7 @@ Result<std::vector<uint32_t>> assign_pointers(const std::vector<RawEntry>& entri
 Result<Resolution> resolve_entries(const LexiconCollector& collector, uint32_t dictionary_bits,
                                    const SystemLexiconIndex* system) {
   VZ_ASSIGN_OR_RETURN(std::vector<uint32_t> pointers, assign_pointers(collector.entries, dictionary_bits));
-  uint64_t end = kFirstEntryOffset;
+  uint64_t end = dic::kFirstEntryOffset;
   for (const RawEntry& entry : collector.entries) end += entry_size(entry);
   return Resolver(collector, dictionary_bits, system, std::move(pointers), end).run();
 }

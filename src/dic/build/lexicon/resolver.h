@@ -41,7 +41,8 @@ struct Resolution {
   uint64_t references = 0;             // references resolved to another entry
 };
 
-// Word pointers of the raw entries: (offset / 8) | dictionary_bits, offsets from 32.
+// Word pointers of the raw entries: (offset / 8) | dictionary_bits, offsets from the first
+// entry offset.
 Result<std::vector<uint32_t>> assign_pointers(const std::vector<RawEntry>& entries, uint32_t dictionary_bits);
 
 // `dictionary_bits` is 0 for a system dictionary and 1 << 28 for a user dictionary, which

@@ -9,10 +9,9 @@
 namespace varezuzad::build {
 namespace {
 
-constexpr uint32_t kMaxShortLength = 19;
-constexpr uint32_t kMaxLength = 4114;
-
-uint32_t bit_length(uint32_t value) { return static_cast<uint32_t>(std::bit_width(value)); }
+using dic::kMaxShortStringLength;
+using dic::kMaxStringLength;
+using dic::string_alignment;
 
 int64_t gap_class(uint32_t length) {
   if (length < 21) return length;
@@ -23,34 +22,13 @@ uint32_t round_up(uint32_t value, uint32_t alignment) { return (value + alignmen
 
 }  // namespace
 
-uint32_t StringStore::alignment_of(uint32_t length) {
-  if (length <= kMaxShortLength) return 1;
-  return 1u << (bit_length(length - kMaxShortLength) - 1);
-}
-
-CauseResult<uint32_t> StringStore::encode_pointer(StringPlacement placement) {
-  const uint32_t length = placement.length;
-  const uint32_t offset = placement.offset;
-  if (length <= kMaxShortLength) {
-    if (offset >= (1u << 27)) return fail_cause(cause::invalid_string_pointer(length, offset, 0));
-    return (length << 27) | offset;
-  }
-  const uint32_t x = length - kMaxShortLength;
-  const uint32_t b = bit_length(x);
-  const uint32_t scale = 1u << (b - 1);
-  if (length > kMaxLength || offset % scale != 0 || (offset >> (b - 1)) >= (1u << (28 - b))) {
-    return fail_cause(cause::invalid_string_pointer(length, offset, b));
-  }
-  return ((b + 19) << 27) | ((x - scale) << (28 - b)) | (offset >> (b - 1));
-}
-
 CauseResult<void> StringStore::layout(std::unordered_set<std::string> needed) {
   texts_ = std::move(needed);
   units_.clear();
   slots_.clear();
   slots_.reserve(texts_.size() + 1);
   for (const std::string& text : texts_) slots_.emplace(text, Slot{});
-  slots_[std::string_view()] = Slot{true, {0, 0}};
+  slots_[std::string_view()] = Slot{true, {}};
 
   struct Item {
     const std::string* text;
@@ -93,7 +71,7 @@ CauseResult<void> StringStore::layout(std::unordered_set<std::string> needed) {
     Slot& slot = slots_.find(text)->second;
     if (slot.placed) continue;
     const uint32_t length = item.length;
-    const uint32_t alignment = alignment_of(length);
+    const uint32_t alignment = string_alignment(length);
 
     bool placed = false;
     uint32_t start = 0;
@@ -124,14 +102,14 @@ CauseResult<void> StringStore::layout(std::unordered_set<std::string> needed) {
       }
       end = start + length;
     }
-    if (length > kMaxLength) {
-      return fail_cause(cause::invalid_string_pointer(length, start, bit_length(length - kMaxShortLength)));
+    if (length > kMaxStringLength) {
+      return fail_cause(cause::invalid_string_pointer(length, start, dic::string_alignment_bits(length)));
     }
 
     text_units = unicode::utf8_to_utf16(text);
     if (units_.size() < static_cast<size_t>(start) + length) units_.resize(static_cast<size_t>(start) + length, 0);
     std::copy(text_units.begin(), text_units.end(), units_.begin() + start);
-    slot = Slot{true, {start, length}};
+    slot = Slot{true, {length, start}};
 
     // Needed texts inside this one share its units when their pointer can address them.
     byte_at.clear();
@@ -158,8 +136,8 @@ CauseResult<void> StringStore::layout(std::unordered_set<std::string> needed) {
         auto found = slots_.find(sub);
         if (found == slots_.end() || found->second.placed) continue;
         const uint32_t offset = start + unit_at[i];
-        if (sub_length <= kMaxShortLength || offset % alignment_of(sub_length) == 0) {
-          found->second = Slot{true, {offset, sub_length}};
+        if (sub_length <= kMaxShortStringLength || offset % string_alignment(sub_length) == 0) {
+          found->second = Slot{true, {sub_length, offset}};
         }
       }
     }
@@ -167,7 +145,7 @@ CauseResult<void> StringStore::layout(std::unordered_set<std::string> needed) {
   return {};
 }
 
-const StringPlacement* StringStore::placement(std::string_view text) const {
+const dic::StringPtr* StringStore::placement(std::string_view text) const {
   auto found = slots_.find(text);
   return found == slots_.end() || !found->second.placed ? nullptr : &found->second.placement;
 }

@@ -2,8 +2,9 @@
 //
 // Each distinct text is stored once as UTF-16; a text found inside an already placed text
 // shares its units when the pointer encoding allows it. Texts of 20 or more units must
-// start at an offset aligned to a power of two that grows with their length; the gaps that
-// alignment leaves are reused by later texts. Not thread-safe.
+// start at an offset aligned to a power of two that grows with their length
+// (dic::string_alignment); the gaps that alignment leaves are reused by later texts. Not
+// thread-safe.
 #pragma once
 
 #include <cstdint>
@@ -14,35 +15,26 @@
 #include <vector>
 
 #include "dic/build/build_error.h"
+#include "dic/format/string_ptr.h"
 
 namespace varezuzad::build {
 
-struct StringPlacement {
-  uint32_t offset;  // in UTF-16 units
-  uint32_t length;  // in UTF-16 units
-};
-
 class StringStore {
  public:
-  // Alignment (in units) that a text of `length` units needs.
-  static uint32_t alignment_of(uint32_t length);
-  // The packed 32-bit string pointer of a placement; fails with InvalidStringPointer when
-  // the length or offset cannot be encoded.
-  static CauseResult<uint32_t> encode_pointer(StringPlacement placement);
-
   // Places every text of `needed` (UTF-8, valid), which the store keeps. Fails with
   // InvalidStringPointer for a text longer than 4114 units.
   CauseResult<void> layout(std::unordered_set<std::string> needed);
 
-  // Placement of a laid-out text; nullptr when it was never laid out.
-  const StringPlacement* placement(std::string_view text) const;
+  // Where a laid-out text lives (offset and length in units); nullptr when it was never laid
+  // out.
+  const dic::StringPtr* placement(std::string_view text) const;
 
   const std::u16string& units() const { return units_; }
 
  private:
   struct Slot {
     bool placed = false;
-    StringPlacement placement{0, 0};
+    dic::StringPtr placement;
   };
   std::unordered_set<std::string> texts_;
   std::u16string units_;

@@ -55,16 +55,24 @@ bool StringNumber::add(StringNumber other) {
 std::string StringNumber::text() const {
   if (digits_.empty()) return "0";
   StringNumber n = *this;
+  const bool decimal = n.point_ >= 0;
   n.settle();
-  if (n.point_ < 0) {
-    n.digits_.append(static_cast<size_t>(n.scale_), '0');
-    return std::move(n.digits_);
-  }
   std::string out = std::move(n.digits_);
-  out.insert(static_cast<size_t>(n.point_), 1, '.');
-  if (n.point_ == 0) out.insert(0, 1, '0');
-  while (!out.empty() && out.back() == '0') out.pop_back();
-  if (!out.empty() && out.back() == '.') out.pop_back();
+  if (n.point_ < 0) {
+    out.append(static_cast<size_t>(n.scale_), '0');
+  } else {
+    out.insert(static_cast<size_t>(n.point_), 1, '.');
+    if (n.point_ == 0) out.insert(0, 1, '0');
+    while (!out.empty() && out.back() == '0') out.pop_back();
+    if (!out.empty() && out.back() == '.') out.pop_back();
+  }
+  // A number written with a decimal point has no leading zeros once its point moved (0.5万 is
+  // 5000, 00.5 is 0.5); plain digits keep them as written (007).
+  if (decimal) {
+    size_t zeros = 0;
+    while (zeros + 1 < out.size() && out[zeros] == '0' && out[zeros + 1] != '.') ++zeros;
+    out.erase(0, zeros);
+  }
   return out;
 }
 

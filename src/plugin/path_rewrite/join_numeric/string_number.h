@@ -20,7 +20,8 @@ class StringNumber {
   // Adds `other`, which must fit into this number's implied trailing zeros (1000 + 200 works,
   // 100 + 200 fails). Returns false on failure, leaving this number unspecified.
   bool add(StringNumber other);
-  // The number as ASCII text without a trailing fractional zero or point ("0" when empty).
+  // The number as ASCII text without a trailing fractional zero or point ("0" when empty);
+  // leading zeros are kept only in a number written without a decimal point.
   std::string text() const;
 
   bool empty() const { return digits_.empty(); }

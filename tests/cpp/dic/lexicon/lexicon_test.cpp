@@ -45,7 +45,7 @@ TEST(DoubleArrayTrieTest, ExtendedRootOffset) {
   // Unit 0: offset field 1 with the extension bit -> the root's children start at 256.
   std::vector<uint32_t> units(400, 0);
   units[0] = (1u << 10) | (1u << 9);
-  EXPECT_EQ(DoubleArrayTrie::offset_of(units[0]), 256u);
+  EXPECT_EQ(trie_unit::offset_of(units[0]), 256u);
   const uint32_t child = 256 ^ 'a';
   const uint32_t base = 300;
   units[child] = 'a' | (1u << 8) | ((child ^ base) << 10);

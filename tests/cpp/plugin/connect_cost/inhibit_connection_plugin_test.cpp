@@ -7,7 +7,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "dic/assembled_dictionary.h"
+#include "dic/assembly/assembled_dictionary.h"
 #include "dic/dictionary_fixture.h"
 #include "plugin/plugin_error.h"
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "config/config.h"
 #include "config/embedded_resources.h"
 #include "dic/grammar.h"
 #include "plugin/plugin_error.h"

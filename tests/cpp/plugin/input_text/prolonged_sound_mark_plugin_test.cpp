@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "config/config.h"
 #include "plugin/plugin_error.h"
 
 namespace varezuzad::plugin {

@@ -89,6 +89,23 @@ TEST_F(MeCabOovDefaults, KanjiNumeralGetsKanjiNodesBeforeKanjiNumericNodes) {
   EXPECT_EQ(pos_of(nodes[5])[1], "数詞");
 }
 
+TEST_F(MeCabOovDefaults, MaxGroupLengthLeavesLongRunsToShorterWords) {
+  ASSERT_TRUE(plugin_.set_up({{"userPOS", "allow"}, {"maxGroupLength", 3}}, embedded_config(), grammar_));
+  EXPECT_EQ(plugin_.group_limit(), 3u);
+  // Up to the limit the run is grouped as before.
+  for (const Node& n : provide("abc", 0)) EXPECT_EQ(n.end, 3);
+  EXPECT_EQ(provide("カナカ", 0).size(), 6u * 3);  // group, then lengths 1 and 2
+  // KATAKANA (LENGTH 2) over four characters: lengths 1 and 2 only.
+  const auto kana = provide("カナカナ", 0);
+  ASSERT_EQ(kana.size(), 12u);
+  for (size_t i = 0; i < 12; ++i) EXPECT_EQ(kana[i].end, i < 6 ? 1 : 2);
+  // ALPHA (LENGTH 0): one-character words, unless another word begins there.
+  const auto alpha = provide("abcd", 0);
+  ASSERT_EQ(alpha.size(), 5u);
+  for (const Node& n : alpha) EXPECT_EQ(n.end, 1);
+  EXPECT_TRUE(provide("abcd", 0, 1).empty());
+}
+
 TEST_F(MeCabOovDefaults, AllowAppendsMissingPosOnce) {
   // Distinct POS of the default unk.def, each appended once in first-use order.
   EXPECT_EQ(grammar_.pos_count(), 9u);

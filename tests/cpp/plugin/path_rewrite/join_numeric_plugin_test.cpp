@@ -28,6 +28,8 @@ std::string numeric_lexicon() {
   csv += entry("8", kNumeral, 100);
   // Separators whose normalized form is another word's.
   csv += entry("，", kSymbol, 100, "\",\"") + entry("．．", kSymbol, 100, ".");
+  // Numeric words whose normalized forms have separators the parser refuses.
+  csv += entry("19216801", kNumeral, -1000, "192.168.0.1") + entry("20240101", kNumeral, -1000, "2024.01.01");
   return csv;
 }
 
@@ -62,11 +64,23 @@ TEST(JoinNumericPluginTest, JoinsAndNormalizesNumbersInPieces) {
       {"1,234,円", "1,234:1234|,:,|円:円"},
       {"12.円", "12:12|.:.|円:円"},
       {"12.", "12:12|.:."},
-      // An incomplete comma group: nothing joined, nothing dropped.
-      {"1,23円", "1:1|,:,|2:2|3:3|円:円"},
       // A separator that cannot be part of the number makes the run be read again with that
-      // separator ending numbers, up to the next word that is no separator.
+      // separator ending numbers, up to the next word that is no separator; so does a comma
+      // group left short when the run ends.
       {"1234,5", "1234:1234|,:,|5:5"},
+      {"1,23円", "1:1|,:,|23:23|円:円"},
+      {"5,10", "5:5|,:,|10:10"},
+      {"12,34円", "12:12|,:,|34:34|円:円"},
+      {"10,20,30", "10:10|,:,|20:20|,:,|30:30"},
+      {"1,234,5", "1:1|,:,|234:234|,:,|5:5"},
+      // A unit after a decimal point leaves no leading zero.
+      {"0.5万円", "0.5万:5000|円:円"},
+      {"0.05億", "0.05億:5000000"},
+      // A word whose own normalized form the parser refuses is left as it is; reading stops.
+      {"19216801", "19216801:192.168.0.1"},
+      {"19216801円", "19216801:192.168.0.1|円:円"},
+      {"1.19216801", "1:1|.:.|19216801:192.168.0.1"},
+      {"1,20240101", "1:1|,:,|20240101:2024.01.01"},
       {"1.2.3", "1:1|.:.|2:2|.:.|3:3"},
       {"1.2.3円4.5", "1:1|.:.|2:2|.:.|3:3|円:円|4.5:4.5"},
       // Numbers on both sides of a word.

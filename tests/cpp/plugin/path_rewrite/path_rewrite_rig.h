@@ -11,6 +11,7 @@
 
 #include "analysis/analysis_fixture.h"
 #include "analysis/stateful_tokenizer.h"
+#include "config/config.h"
 
 namespace varezuzad::plugin::testing {
 

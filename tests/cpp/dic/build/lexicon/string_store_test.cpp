@@ -2,13 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include "dic/lexicon/string_ptr.h"
 
 namespace varezuzad::build {
 namespace {
 
 std::pair<uint32_t, uint32_t> at(const StringStore& store, std::string_view text) {
-  const StringPlacement* p = store.placement(text);
+  const dic::StringPtr* p = store.placement(text);
   EXPECT_NE(p, nullptr) << text;
   return p == nullptr ? std::pair<uint32_t, uint32_t>{~0u, ~0u} : std::pair{p->offset, p->length};
 }
@@ -40,12 +39,7 @@ TEST(StringStoreTest, LongTextsAreAlignedAndGapsReused) {
   EXPECT_EQ(store.units()[23], u'x');
 }
 
-TEST(StringStoreTest, AlignmentsAndLimits) {
-  EXPECT_EQ(StringStore::alignment_of(19), 1u);
-  EXPECT_EQ(StringStore::alignment_of(20), 1u);
-  EXPECT_EQ(StringStore::alignment_of(21), 2u);
-  EXPECT_EQ(StringStore::alignment_of(26), 4u);
-  EXPECT_EQ(StringStore::alignment_of(4114), 2048u);
+TEST(StringStoreTest, LengthLimit) {
   StringStore ok;
   EXPECT_TRUE(ok.layout({std::string(4114, 'a')}));
   StringStore too_long;
@@ -63,19 +57,6 @@ TEST(StringStoreTest, UnalignedSubTextIsPlacedOnItsOwn) {
   ASSERT_TRUE(store.layout({outer, inner}));
   EXPECT_EQ(at(store, outer), std::make_pair(0u, 42u));
   EXPECT_EQ(at(store, inner), std::make_pair(48u, 40u));
-}
-
-TEST(StringStoreTest, PointersDecodeToTheirPlacement) {
-  for (auto [length, offset] : std::initializer_list<std::pair<uint32_t, uint32_t>>{
-           {0, 0}, {5, 100}, {19, 0x07ffffff}, {20, 0}, {22, 6}, {40, 16 * 1000}, {4114, 2048 * 5}}) {
-    auto pointer = StringStore::encode_pointer({offset, length});
-    ASSERT_TRUE(pointer) << length;
-    const dic::StringPtr decoded = dic::StringPtr::decode(*pointer);
-    EXPECT_EQ(decoded.length, length);
-    EXPECT_EQ(decoded.offset, offset);
-  }
-  EXPECT_FALSE(StringStore::encode_pointer({0x08000000, 5}));  // beyond 27 bits
-  EXPECT_FALSE(StringStore::encode_pointer({3, 22}));          // not aligned to 2
 }
 
 }  // namespace

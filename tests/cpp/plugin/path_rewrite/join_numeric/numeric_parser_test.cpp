@@ -46,6 +46,11 @@ TEST(NumericParserTest, NormalizesWrittenNumbers) {
       {"0.5", "0.5"},
       {"2.0", "2"},
       {"007", "007"},
+      // A decimal point that a unit moves away leaves no leading zero.
+      {"0.5万", "5000"},
+      {"0.05億", "5000000"},
+      {"00.5", "0.5"},
+      {"0.0万", "0"},
       {"〇", "0"},
       {"千二", "1002"},
       {"一億二万", "100020000"},

@@ -10,12 +10,15 @@
 #include <cstdint>
 #include <vector>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include "analysis/node.h"
-#include "config/config.h"
 #include "input_text/buffer.h"
 #include "util/error.h"
+
+namespace varezuzad::config {
+class Config;  // config/config.h
+}  // namespace varezuzad::config
 
 namespace varezuzad::dic {
 class Grammar;

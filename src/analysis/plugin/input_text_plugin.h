@@ -8,11 +8,14 @@
 // own buffer, so one plugin object serves any number of threads at once.
 #pragma once
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
-#include "config/config.h"
 #include "input_text/buffer.h"
 #include "util/error.h"
+
+namespace varezuzad::config {
+class Config;  // config/config.h
+}  // namespace varezuzad::config
 
 namespace varezuzad::dic {
 class Grammar;

@@ -4,10 +4,13 @@
 // Operations, in slot order: set_up, edit.
 #pragma once
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
-#include "config/config.h"
 #include "util/error.h"
+
+namespace varezuzad::config {
+class Config;  // config/config.h
+}  // namespace varezuzad::config
 
 namespace varezuzad::dic {
 class Grammar;

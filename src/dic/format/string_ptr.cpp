@@ -1,6 +1,6 @@
-#include "dic/lexicon/string_ptr.h"
+#include "dic/format/string_ptr.h"
 
-#include "dic/read/byte_reader.h"
+#include "dic/format/codec.h"
 
 namespace varezuzad::dic {
 

@@ -1,4 +1,4 @@
-#include "plugin/input_text_plugin.h"
+#include "analysis/plugin/input_text_plugin.h"
 
 #include <utility>
 

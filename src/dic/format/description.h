@@ -1,14 +1,20 @@
-// The header of a dictionary file (`Description`) and its table of named parts.
+// The container of a dictionary file: its header (`Description`), the table of named parts
+// and where the parts lie, read by the loader and written by the builder from this one
+// definition.
 //
-// Layout: 16 magic bytes "VelkariBinaryDic", u64 format version (1), u64 compile time, u64
-// unset-cost flag, the strings description, signature and reference, varint u32 counts of
-// indexed and of total entries, then a varint part count and per part: name, offset, size.
-// Files of the older header-less format are recognised by their first 8 bytes and refused.
+// File: the header, zero-padded to kHeaderAreaSize bytes, then the parts, each starting at a
+// multiple of kPartAlignment (the reader finds them by name and relies on the alignment only
+// for speed). Header: 16 magic bytes "VelkariBinaryDic", u64 format version (1), u64 compile
+// time, u64 unset-cost flag, the strings description, signature and reference (varint byte
+// length + UTF-8), varint u32 counts of indexed and of total entries, then a varint part count
+// and per part: name (string), offset (varint), size (varint). Files of the older header-less
+// format are recognised by their first 8 bytes and refused.
 //
-// Thread-safety: plain values; parsing touches only its input.
+// Thread-safety: plain values; parsing and encoding touch only their arguments.
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -65,11 +71,15 @@ struct PartRecord {
   uint64_t size = 0;
 };
 
-inline constexpr char kMagic[] = "VelkariBinaryDic";  // 16 bytes, no terminator in the file
+inline constexpr std::string_view kMagic = "VelkariBinaryDic";  // 16 bytes, no terminator in the file
 inline constexpr uint64_t kFormatVersion = 1;
 // First 8 bytes (little-endian u64) of files in the older header-less format.
 inline constexpr uint64_t kLegacyVersions[] = {0x7366d3f18bd111e7, 0xce9f011a92394434, 0xa50f31188bd211e7,
                                                0x9fdeb5a90168d868, 0xca9811756ff64fb0};
+// The header is written into the first kHeaderAreaSize bytes; the parts start at multiples of
+// kPartAlignment.
+inline constexpr size_t kHeaderAreaSize = 4096;
+inline constexpr size_t kPartAlignment = 4096;
 
 struct Description {
   std::string description;
@@ -87,6 +97,10 @@ struct Description {
 
 // Reads the header at the start of `bytes`.
 Result<Description> parse_description(std::span<const uint8_t> bytes);
+// The header bytes of `description`, the inverse of parse_description. Its texts must be shorter
+// than 2^32 bytes and its compile time not before the epoch; the result may exceed
+// kHeaderAreaSize, which the writer checks.
+std::string encode_description(const Description& description);
 
 // The bytes [offset, offset + size) of the first part named after `part`, checked against
 // `file_length`. Errors: DictionaryPartNotFound, DictionaryPartOutOfRange.

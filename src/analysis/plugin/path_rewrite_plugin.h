@@ -8,9 +8,8 @@
 
 #include <vector>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
-#include "config/config.h"
 #include "input_text/buffer.h"
 #include "util/error.h"
 
@@ -18,6 +17,10 @@ namespace varezuzad::analysis {
 class ResultNode;  // analysis/result_node.h
 class Lattice;     // analysis/lattice.h
 }  // namespace varezuzad::analysis
+
+namespace varezuzad::config {
+class Config;  // config/config.h
+}  // namespace varezuzad::config
 
 namespace varezuzad::dic {
 class Grammar;

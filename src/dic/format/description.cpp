@@ -1,8 +1,8 @@
-#include "dic/description.h"
+#include "dic/format/description.h"
 
 #include <algorithm>
-#include <cstring>
 
+#include "dic/format/codec.h"
 #include "dic/read/byte_reader.h"
 
 namespace varezuzad::dic {
@@ -22,12 +22,6 @@ const char* description_text(InvalidDescriptionKind kind) {
 
 Error nested_description(InvalidDescriptionKind kind, std::string text) {
   return Error::nested(ErrorKind::InvalidDescription, static_cast<int>(kind), std::move(text));
-}
-
-uint64_t read_le64(const uint8_t* p) {
-  uint64_t value = 0;
-  for (int b = 0; b < 8; ++b) value |= static_cast<uint64_t>(p[b]) << (8 * b);
-  return value;
 }
 
 }  // namespace
@@ -81,16 +75,16 @@ const PartRecord* Description::find_record(std::string_view name) const {
 
 Result<Description> parse_description(std::span<const uint8_t> bytes) {
   if (bytes.size() < 8) return fail(binary_parse_error(ParseFailure::TruncatedInput));
-  const uint64_t first = read_le64(bytes.data());
+  const uint64_t first = load_le<uint64_t>(bytes.data());
   if (std::ranges::find(kLegacyVersions, first) != std::end(kLegacyVersions)) {
     return fail(invalid_description(InvalidDescriptionKind::V0Version));
   }
-  if (bytes.size() < 16) return fail(binary_parse_error(ParseFailure::TruncatedInput));
-  if (std::memcmp(bytes.data(), kMagic, 16) != 0) {
+  if (bytes.size() < kMagic.size()) return fail(binary_parse_error(ParseFailure::TruncatedInput));
+  if (std::string_view(reinterpret_cast<const char*>(bytes.data()), kMagic.size()) != kMagic) {
     return fail(invalid_description(InvalidDescriptionKind::InvalidMagicBytes));
   }
 
-  ByteReader reader(bytes, 16);
+  ByteReader reader(bytes, kMagic.size());
   VZ_ASSIGN_OR_RETURN(const uint64_t version, reader.u64());
   if (version != kFormatVersion) return fail(invalid_description_version(version));
 
@@ -116,6 +110,25 @@ Result<Description> parse_description(std::span<const uint8_t> bytes) {
     d.parts.push_back(std::move(record));
   }
   return d;
+}
+
+std::string encode_description(const Description& d) {
+  std::string out(kMagic);
+  append_le<uint64_t>(out, kFormatVersion);
+  append_le<uint64_t>(out, static_cast<uint64_t>(d.compile_time.time_since_epoch().count()));
+  append_le<uint64_t>(out, d.unset_cost_flag);
+  append_utf8_string(out, d.description);
+  append_utf8_string(out, d.signature);
+  append_utf8_string(out, d.reference);
+  append_varint(out, d.num_indexed_entries);
+  append_varint(out, d.num_total_entries);
+  append_varint(out, d.parts.size());
+  for (const PartRecord& record : d.parts) {
+    append_utf8_string(out, record.name);
+    append_varint(out, record.offset);
+    append_varint(out, record.size);
+  }
+  return out;
 }
 
 Result<std::pair<uint64_t, uint64_t>> find_part(const Description& description, DictPart part, uint64_t file_length) {

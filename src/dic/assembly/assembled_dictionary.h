@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "config/config.h"
-#include "dic/description.h"
+#include "dic/format/description.h"
 #include "dic/dictionary_file.h"
 #include "dic/grammar.h"
 #include "dic/lexicon/open_costs.h"
@@ -32,14 +32,10 @@ namespace varezuzad::dic {
 class AssembledDictionary;
 
 // Analyses one headword with the dictionary assembled so far (the whole pipeline in mode C, no
-// splitting) for the open-cost pass of user dictionaries. The analysis unit provides it as
-//
-//     // analysis/headword_cost.h
-//     Result<dic::HeadwordAnalysis> analysis::analyze_headword(const dic::AssembledDictionary& dictionary,
-//                                                              std::string_view headword);
-//
-// returning the best path's internal cost (total at the last morpheme minus total at the first;
-// 0 for an empty path) and its number of morphemes; the assembly turns that into the cost.
+// splitting) for the open-cost pass of user dictionaries: analysis::analyze_headword
+// (dic/assembly/headword_analysis.h), or a stand-in in tests. It returns the best path's
+// internal cost (total at the last morpheme minus total at the first; 0 for an empty path) and
+// its number of morphemes; the assembly turns that into the cost.
 using HeadwordAnalysisFunction =
     std::function<Result<HeadwordAnalysis>(const AssembledDictionary& dictionary, std::string_view headword)>;
 
@@ -57,6 +53,8 @@ class AssembledDictionary {
   const plugin::PluginList<plugin::InputTextPlugin>& input_text_plugins() const { return plugins_.input_text; }
   const plugin::PluginList<plugin::OovProviderPlugin>& oov_provider_plugins() const { return plugins_.oov_provider; }
   const plugin::PluginList<plugin::PathRewritePlugin>& path_rewrite_plugins() const { return plugins_.path_rewrite; }
+  // The configuration's "connectAcrossSpaces", read by every analysis.
+  bool connect_across_spaces() const { return connect_across_spaces_; }
 
  private:
   friend Result<std::shared_ptr<const AssembledDictionary>> assemble(const config::Config& config,
@@ -68,6 +66,7 @@ class AssembledDictionary {
   Grammar grammar_;
   std::optional<LexiconSet> lexicon_set_;
   plugin::PluginLists plugins_;
+  bool connect_across_spaces_ = false;
 };
 
 // Assembles the dictionary of `config`. `analyze` computes the open costs of user dictionary

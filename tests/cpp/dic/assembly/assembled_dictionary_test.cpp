@@ -1,4 +1,4 @@
-#include "dic/assembled_dictionary.h"
+#include "dic/assembly/assembled_dictionary.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "analysis/headword_cost.h"
+#include "dic/assembly/headword_analysis.h"
 #include "dic/dictionary_fixture.h"
 #include "dic/word_id.h"
 

@@ -1,4 +1,4 @@
-#include "dic/assembled_dictionary.h"
+#include "dic/assembly/assembled_dictionary.h"
 
 #include <filesystem>
 #include <string>
@@ -12,6 +12,7 @@ namespace varezuzad::dic {
 Result<std::shared_ptr<const AssembledDictionary>> assemble(const config::Config& config,
                                                             const HeadwordAnalysisFunction& analyze) {
   auto dictionary = std::make_shared<AssembledDictionary>();
+  dictionary->connect_across_spaces_ = config.connect_across_spaces();
 
   // 1. System dictionary.
   VZ_ASSIGN_OR_RETURN(std::filesystem::path system_path, config.resolved_system_dict());

@@ -1,4 +1,4 @@
-#include "dic/description.h"
+#include "dic/format/description.h"
 
 #include <gtest/gtest.h>
 
@@ -34,6 +34,40 @@ TEST(DescriptionTest, ParsesEveryHeaderField) {
   const auto pos = find_part(*d, DictPart::Pos, 1u << 20);
   ASSERT_TRUE(pos);
   EXPECT_EQ(*pos, (std::pair<uint64_t, uint64_t>{4096, 4106}));
+}
+
+TEST(DescriptionTest, EncodingIsTheInverseOfParsing) {
+  Description d;
+  d.description = "説明";
+  d.signature = "20240101000000-00017862";
+  d.reference = "";
+  d.parts = {{"ConnMatrix", 4096, 12}, {"POS", 8192, 2}, {"Entries", 0x123456789, 0}};
+  d.compile_time = std::chrono::sys_seconds(std::chrono::seconds(1700000000));
+  d.unset_cost_flag = 1;
+  d.num_total_entries = 70000;
+  d.num_indexed_entries = 300;
+  const std::string encoded = encode_description(d);
+  // The same bytes the reader's tests are built from.
+  Header h;
+  h.compile_time = 1700000000;
+  h.unset_cost_flag = 1;
+  h.description = d.description;
+  h.signature = d.signature;
+  h.reference = d.reference;
+  h.num_indexed_entries = 300;
+  h.num_total_entries = 70000;
+  const Bytes expected =
+      testing::header_bytes(h, {{"ConnMatrix", {4096, 12}}, {"POS", {8192, 2}}, {"Entries", {0x123456789, 0}}});
+  EXPECT_EQ(std::vector<uint8_t>(encoded.begin(), encoded.end()), expected.data);
+
+  const auto parsed = parse_description({reinterpret_cast<const uint8_t*>(encoded.data()), encoded.size()});
+  ASSERT_TRUE(parsed) << parsed.error().display();
+  EXPECT_EQ(parsed->description, d.description);
+  EXPECT_EQ(parsed->signature, d.signature);
+  EXPECT_EQ(parsed->compile_time, d.compile_time);
+  EXPECT_EQ(parsed->num_total_entries, 70000u);
+  ASSERT_EQ(parsed->parts.size(), 3u);
+  EXPECT_EQ(parsed->parts[2].offset, 0x123456789u);
 }
 
 std::vector<uint8_t> le64(uint64_t v, size_t total) {
