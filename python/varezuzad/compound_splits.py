@@ -46,21 +46,26 @@ _GEMINATING = set("クキチツ")
 
 
 _KANA = re.compile("[\u3041-\u309f\u30a0-\u30ff\uff66-\uff9f]+")
-_KATAKANA = re.compile("[\u30a0-\u30ff\uff66-\uff9f]+")
+_KANJI = re.compile("[\u3400-\u4dbf\u4e00-\u9fff\uf900-\ufaff\U00020000-\U0003134f々〆]")
 
 
 def plausible_pieces(surfaces: Sequence[str]) -> bool:
     """Whether the pieces look like words rather than fragments that happen to be spelled
     like words. One-character pieces stand at either end only (東京 / 都, 大 / 曽根), never
-    in the middle (上 / 香 / 楽), at most one of them, and are no kana (はし / ご); katakana
-    pieces have three characters or more (ハン / サム, デー / モン are fragments of a loan
-    word, アイス / クリーム are words)."""
+    in the middle (上 / 香 / 楽), at most one of them, and are no kana (はし / ご). A kana piece
+    of two characters stands next to a piece with kanji (ひと / 汗, ガス / 管): between kana
+    alone it is a fragment (ハン / サム, どん / ぶり, あし / らい), while アイス / クリーム are
+    words."""
     singles = [i for i, s in enumerate(surfaces) if len(s) == 1]
     if len(singles) > 1 or any(0 < i < len(surfaces) - 1 for i in singles):
         return False
     if any(_KANA.fullmatch(surfaces[i]) for i in singles):
         return False
-    return not any(len(s) < 3 and _KATAKANA.fullmatch(s) for s in surfaces)
+    for i, s in enumerate(surfaces):
+        if len(s) < 3 and _KANA.fullmatch(s) and not any(
+                _KANJI.search(n) for n in surfaces[max(i - 1, 0):i] + surfaces[i + 1:i + 2]):
+            return False
+    return True
 
 
 def readings_agree(reading: str, parts: Sequence[str]) -> bool:

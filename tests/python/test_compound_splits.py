@@ -122,7 +122,11 @@ def test_readings_agree(reading, parts, agree):
     (["東", "京都", "府"], False),     # two of them
     (["はし", "ご"], False),           # a lone kana
     (["アイス", "クリーム"], True),
-    (["ハン", "サム"], False),         # katakana fragments
+    (["ハン", "サム"], False),         # kana fragments
+    (["あし", "らい"], False),
+    (["ミス", "キャスト"], False),
+    (["ひと", "汗"], True),            # short kana next to kanji
+    (["ガス", "管"], True),
 ])
 def test_plausible_pieces(pieces, plausible):
     assert plausible_pieces(pieces) is plausible
