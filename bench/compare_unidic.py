@@ -64,7 +64,8 @@ def mecab_spans(lines: Sequence[str], output: str) -> List[List[Span]]:
             sys.exit(f"mecab token {surface!r} not found in line {len(result) + 1}")
         at = found + len(surface)
         if not surface.isspace():
-            current.append((found, at, tuple(features.split(",")[:6])))
+            # UniDic's output format writes the "*" of an empty field as nothing.
+            current.append((found, at, tuple(f or "*" for f in features.split(",")[:6])))
     if len(result) != len(lines):
         sys.exit(f"line counts differ: text {len(lines)}, mecab {len(result)}")
     return result

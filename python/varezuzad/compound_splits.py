@@ -63,7 +63,7 @@ def plausible_pieces(surfaces: Sequence[str]) -> bool:
         return False
     for i, s in enumerate(surfaces):
         if len(s) < 3 and _KANA.fullmatch(s) and not any(
-                _KANJI.search(n) for n in surfaces[max(i - 1, 0):i] + surfaces[i + 1:i + 2]):
+                _KANJI.search(n) for n in (*surfaces[max(i - 1, 0):i], *surfaces[i + 1:i + 2])):
             return False
     return True
 

@@ -390,11 +390,13 @@ class _LexiconReader:
         forms = [f[column] if len(f) > column else "" for f in rows]
         # A note after "-" tells homographs or the source language apart.
         forms = [_without_note(form) if "-" in form else form for form in forms]
-        by_dictionary_form = {i for i, pos in enumerate(self.lexicon.pos_table)
-                              if pos_has_prefix(pos, p.normalized_by_dictionary_form)}
-        if by_dictionary_form:
+        table = self.lexicon.pos_table
+        by_dictionary_form = {i for i, pos in enumerate(table) if pos_has_prefix(pos, p.normalized_by_dictionary_form)}
+        by_surface = {i for i, pos in enumerate(table) if pos_has_prefix(pos, p.normalized_by_surface)}
+        if by_dictionary_form or by_surface:
             base = p.base_form_column
-            forms = [f[base] if pos_id in by_dictionary_form else form for form, f, pos_id in zip(forms, rows, pos_ids)]
+            forms = [f[base] if pos_id in by_dictionary_form else _nfkc("NFKC", f[0]) if pos_id in by_surface else form
+                     for form, f, pos_id in zip(forms, rows, pos_ids)]
         return ["" if form == surface or form == "*" or not form else form for form, surface in zip(forms, surfaces)]
 
     def _index_forms(self, surfaces: List[str], where: Callable[[int], str]) -> List[str]:

@@ -35,6 +35,10 @@ class SourceProfile:
     # POS whose normalized-form column holds no spelling (UniDic gives proper nouns their
     # reading as lemma: トウキョウ for 東京): their normalized form is their dictionary form.
     normalized_by_dictionary_form: Tuple[PosPrefix, ...]
+    # POS whose normalized form is the width-normalized surface all the same: numeric joining
+    # parses the normalized forms of numerals and separators (UniDic's lemma of 1 is 一, of 0
+    # 零, of "," a full-width comma).
+    normalized_by_surface: Tuple[PosPrefix, ...]
     # Rows need at least this many columns (the reading and anything after may be missing).
     min_fields: int
     # The POS6 value (conjugation form) carried by base-form entries of conjugating words;
@@ -71,6 +75,7 @@ IPADIC = SourceProfile(
     base_form_column=10,
     normalized_form_column=None,
     normalized_by_dictionary_form=(),
+    normalized_by_surface=(),
     min_fields=11,
     base_conjugation_form="基本形",
     # Numeric joining looks for the numeral POS 名詞,数詞.
@@ -100,6 +105,7 @@ UNIDIC = SourceProfile(
     base_form_column=14,
     normalized_form_column=11,
     normalized_by_dictionary_form=(("名詞", "固有名詞"),),
+    normalized_by_surface=(("名詞", "数詞"), ("補助記号",)),
     min_fields=25,
     base_conjugation_form="終止形-一般",
     pos_renames={},

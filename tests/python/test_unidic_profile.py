@@ -38,6 +38,8 @@ ROWS = [
                base="書く", kana="カイ"),
     unidic_row("。", 2, 2, 0, ("補助記号", "句点", "*", "*"), lemma="。"),
     unidic_row("一", 1, 1, 100, ("名詞", "数詞", "*", "*"), kana="イチ"),
+    unidic_row("１", 1, 1, 100, ("名詞", "数詞", "*", "*"), lemma="一", kana="イチ"),
+    unidic_row("，", 2, 2, 0, ("補助記号", "読点", "*", "*"), lemma="，"),
 ]
 # Three right ids (the first size) and four left ids (the second): not square.
 MATRIX = "3 4\n"
@@ -72,6 +74,9 @@ def converted(tmp_path_factory):
     ("書く", "動詞,一般,*,*,五段-カ行,終止形-一般", "カク", "", ""),
     # No kana: the reading is the surface.
     ("。", "補助記号,句点,*,*,*,*", "。", "", ""),
+    # Numerals and symbols keep the width-normalized surface, which numeric joining parses.
+    ("１", "名詞,数詞,*,*,*,*", "イチ", "1", ""),
+    ("，", "補助記号,読点,*,*,*,*", "，", "\\u002c", ""),
 ])
 def test_unidic_columns(converted, headword, pos, reading, normalized, dictionary_form):
     _, _, lexicon = converted
@@ -83,7 +88,7 @@ def test_unidic_columns(converted, headword, pos, reading, normalized, dictionar
 
 def test_unidic_defaults_utf8_no_splits_and_ids_by_side(converted, tmp_path):
     _, stats, _ = converted
-    assert (stats.entries, stats.split_candidates, stats.readings_from_surface) == (7, 0, 1)
+    assert (stats.entries, stats.split_candidates, stats.readings_from_surface) == (9, 0, 2)
     assert (stats.matrix_left_size, stats.matrix_right_size) == (3, 4)
     # Left ids go up to 3 (four left ids), right ids up to 2.
     with pytest.raises(MecabSourceError, match="lex.csv:1: right id 3 is outside 0..2"):
@@ -125,8 +130,13 @@ def full_package(converted, tmp_path, monkeypatch):
                                str(package / "resources" / "system.dic"))
     monkeypatch.syspath_prepend(str(tmp_path / "site"))
     importlib.invalidate_caches()
-    monkeypatch.delitem(sys.modules, "velkaridict_full", raising=False)
-    return package
+    # The fake package, imported during the test, must not stay for later tests.
+    installed = sys.modules.pop("velkaridict_full", None)
+    yield package
+    sys.modules.pop("velkaridict_full", None)
+    if installed is not None:
+        sys.modules["velkaridict_full"] = installed
+    importlib.invalidate_caches()
 
 
 def test_full_dictionary_brings_its_own_settings(full_package, capsys):
@@ -162,3 +172,21 @@ def test_full_settings_shipped_with_the_package_name_unidic_parts_of_speech():
     assert plugins["JoinKatakanaOovPlugin"]["oovPOS"][:3] == ["名詞", "普通名詞", "一般"]
     assert "〜" in plugins["ProlongedSoundMarkPlugin"]["prolongedSoundMarks"]
     assert {"JoinNumericPlugin", "MeCabOovPlugin", "DefaultInputTextPlugin"} <= set(plugins)
+
+
+def test_installed_full_dictionary():
+    """The package built from Debian's UniDic, where scripts/make_full_dictionary.sh has run."""
+    if varezuzad._package_dir("velkaridict_full") is None:
+        pytest.skip("velkaridict_full is not installed (opt-in: scripts/make_full_dictionary.sh)")
+    tokenizer = varezuzad.Dictionary(dict="full").tokenizer()
+    morphemes = tokenizer.tokenize("東京で附属の１２３個を書いた")
+    # Numbers join over UniDic's digits and separators.
+    assert [(m.surface(), m.normalized_form()) for m in tokenizer.tokenize("1,000円と００")][::2] == [
+        ("1,000", "1000"), ("と", "と")]
+    assert [(m.surface(), m.part_of_speech()[:2], m.normalized_form()) for m in morphemes] == [
+        ("東京", ("名詞", "固有名詞"), "東京"), ("で", ("助詞", "格助詞"), "で"), ("附属", ("名詞", "普通名詞"), "付属"),
+        ("の", ("助詞", "格助詞"), "の"), ("１２３", ("名詞", "数詞"), "123"), ("個", ("接尾辞", "名詞的"), "個"),
+        ("を", ("助詞", "格助詞"), "を"), ("書い", ("動詞", "一般"), "書く"), ("た", ("助動詞", "*"), "た"),
+    ]
+    assert (morphemes[0].reading_form(), morphemes[7].dictionary_form(), morphemes[7].reading_form()) == (
+        "トウキョウ", "書く", "カイ")
