@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <utility>
 
 #include "dic/assembly/headword_analysis.h"
 #include "args.h"
@@ -107,6 +108,29 @@ std::optional<std::string> find_dict_path(std::string_view name) {
   std::string path;
   if (!path_argument(result.get(), "_find_dict_path result", path)) return std::nullopt;
   return path;
+}
+
+// The settings file and resource directory a dictionary package ships for itself
+// (varezuzad._dictionary_defaults(name): None, or a tuple of two str); its exceptions propagate.
+// Returns false with the exception set; `out` stays empty for None.
+bool package_defaults(std::string_view name, std::optional<std::pair<std::string, std::string>>& out) {
+  PyRef function = package_attribute("_dictionary_defaults");
+  if (!function) return false;
+  PyRef argument = PyRef::steal(to_str(name));
+  if (!argument) return false;
+  PyRef result = PyRef::steal(PyObject_CallOneArg(function.get(), argument.get()));
+  if (!result) return false;
+  if (result.get() == Py_None) return true;
+  if (!PyTuple_Check(result.get()) || PyTuple_GET_SIZE(result.get()) != 2) {
+    return wrong_argument_type("_dictionary_defaults result", "tuple[str, str] | None", result.get());
+  }
+  std::pair<std::string, std::string> paths;
+  if (!path_argument(PyTuple_GET_ITEM(result.get(), 0), "_dictionary_defaults result", paths.first) ||
+      !path_argument(PyTuple_GET_ITEM(result.get(), 1), "_dictionary_defaults result", paths.second)) {
+    return false;
+  }
+  out = std::move(paths);
+  return true;
 }
 
 std::optional<config::ConfigBuilder> read_config_file(const std::string& path) {
@@ -262,7 +286,14 @@ PyRef make_recipe(const OpenRequest& request, PyRef config) {
 // Reads the default settings and the given configuration, settles the resource roots and the
 // system dictionary, assembles the dictionary and wraps it in a new Dictionary.
 PyObject* open_dictionary(const OpenRequest& request) {
-  auto default_file = package_text("_DEFAULT_SETTINGFILE");
+  // A dictionary type chosen by `dict` brings the settings its package ships, when it ships
+  // any: varezuzad's defaults fit the "core" dictionary only.
+  std::optional<std::pair<std::string, std::string>> own_defaults;
+  if (request.dict && !is_regular_file(*request.dict) && is_type_name(*request.dict) &&
+      !package_defaults(*request.dict, own_defaults)) {
+    return nullptr;
+  }
+  auto default_file = own_defaults ? std::optional(own_defaults->first) : package_text("_DEFAULT_SETTINGFILE");
   if (!default_file) return nullptr;
   auto defaults = read_config_file(*default_file);
   if (!defaults) return nullptr;
@@ -276,7 +307,7 @@ PyObject* open_dictionary(const OpenRequest& request) {
     builder.fallback(*defaults);
   }
   if (request.resource_dir) builder.root_first(*request.resource_dir);
-  auto default_resources = package_text("_DEFAULT_RESOURCEDIR");
+  auto default_resources = own_defaults ? std::optional(own_defaults->second) : package_text("_DEFAULT_RESOURCEDIR");
   if (!default_resources) return nullptr;
   builder.root_last(*default_resources);
   if (request.base_dir) builder.root_last(*request.base_dir);

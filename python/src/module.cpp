@@ -9,6 +9,7 @@
 #include "py_call.h"
 #include "text_normalizer.h"
 #include "tokenizer.h"
+#include "word_parts.h"
 
 namespace varezuzad::py {
 
@@ -25,6 +26,7 @@ constexpr AddToModule kModuleItems[] = {
     add_pos_matcher,
     add_pre_tokenizer,
     add_build_functions,
+    add_word_parts,
 };
 
 int exec_module(PyObject* module) {

@@ -166,3 +166,6 @@ def build_user_dic(
     output: Union[pathlib.Path, str],
     description: Optional[str] = None,
 ) -> List[Tuple[str, int, float]]: ...
+
+# Internal: the analysis of compound headwords behind derived split lists (compound_splits).
+def _word_parts(dictionary: Dictionary, headwords: List[str]) -> List[Tuple[int, ...]]: ...

@@ -48,6 +48,8 @@ def test_default_resource_names_resolve_to_the_core_files(config):
 
 @pytest.mark.parametrize("dict_type, hint", [("full", "unidic-mecab"), ("small", "import-mecab")])
 def test_missing_packages_are_named_with_how_to_make_them(dict_type, hint):
+    if varezuzad._package_dir(f"velkaridict_{dict_type}") is not None:
+        pytest.skip(f"velkaridict_{dict_type} is installed")
     with pytest.raises(ModuleNotFoundError) as caught:
         varezuzad._find_dict_path(dict_type)
     message = str(caught.value)
