@@ -60,6 +60,8 @@ class InputBuffer {
   BufferState state() const { return state_; }
   std::string_view current() const { return modified_; }
   std::string_view original() const { return original_; }
+  // The longest original text the buffers have room for without growing (they grow together).
+  size_t capacity() const { return original_.capacity(); }
   std::span<const char32_t> chars() const { return chars_; }
   size_t char_count() const { return chars_.size(); }
 
