@@ -140,7 +140,8 @@ def full_package(converted, tmp_path, monkeypatch):
 
 
 def test_full_dictionary_brings_its_own_settings(full_package, capsys):
-    assert varezuzad._dictionary_defaults("full") == (str(full_package / "velkari.json"), str(full_package))
+    assert varezuzad._dictionary_defaults("full") == (str(full_package / "velkari.json"),
+                                                      str(full_package / "resources"))
     assert varezuzad._dictionary_defaults("core") is None
     dictionary = varezuzad.Dictionary(dict="full")
     assert f"system={full_package / 'resources' / 'system.dic'}" in repr(dictionary)
