@@ -1,0 +1,327 @@
+#!/usr/bin/env python3
+"""Every speed comparison of the Python API and the command line in one run, as ratios.
+
+    python3 bench/compare_all.py [--corpus FILE] [--repeat N] [--janome]
+
+1. Python API: tokenize every line of the corpus and read every morpheme's surface and part of
+   speech (Vibrato: surface() and feature(); fugashi: surface and feature). CPU seconds of the
+   loop, dictionary loading excluded. varezuzad uses the "core" dictionary; Vibrato is built
+   with Vibrato.from_textdict from the same IPAdic files (Debian's mecab-ipadic, converted to
+   UTF-8), ignore_space=True; fugashi uses the dictionary of the `ipadic` package.
+2. The binding's share: the same loop minus the analysis of the same lines through the bulk
+   path (Tokenizer._analyze_lines into wakati, no Python object per morpheme), what is spent
+   between the core and Python.
+3. Command line: `varezuzad -j 1 FILE` against `mecab FILE` (MeCab's format) and `-O wakati`
+   against `mecab -Owakati`: CPU seconds of the whole process, start-up included; then the
+   wall time of `-j 1` against `-j N` (every core).
+4. All cores from Python: TokenizerPool.map over the lines with 1 and with 2 threads (and N when
+   there are more cores), the consumer counting morphemes: wall seconds, and the CPU seconds
+   of the process, which show whether the threads add work or only wait for a core.
+
+Vibrato, fugashi, ipadic (and Janome with --janome, which is slow) are installed from PyPI into
+a benchmark-only environment, build/bench-env, never into the project's own. varezuzad runs in
+the Python that runs this script. Each figure is the median of --repeat runs, each in a fresh
+process; ratios are taken within this one run (the machine may be shared and noisy).
+"""
+
+from __future__ import annotations
+
+import argparse
+import glob
+import json
+import os
+import resource
+import statistics
+import subprocess
+import sys
+import time
+import venv
+from pathlib import Path
+from typing import Callable, Dict, List, Optional, Sequence, Tuple
+
+REPO = Path(__file__).resolve().parents[1]
+BENCH_ENV = REPO / "build" / "bench-env"
+BENCH_DATA = REPO / "build" / "bench-data"
+PEERS = ["vibrato", "fugashi", "ipadic"]
+IPADIC_SOURCE = Path("/usr/share/mecab/dic/ipadic")
+DEFAULT_CORPUS = next((str(p) for p in (REPO.parent / "shared" / "corpus" / "manpages-ja.txt",
+                                        Path("/work/shared/corpus/manpages-ja.txt")) if p.exists()),
+                      "/work/shared/corpus/manpages-ja.txt")
+
+
+# ---------------------------------------------------------------------------------------------
+# Workers: each measurement runs in a process of its own and prints one JSON object.
+
+
+def read_lines(corpus: str) -> List[str]:
+    with open(corpus, encoding="utf-8") as f:
+        return [line.rstrip("\n") for line in f]
+
+
+def timed(loop: Callable[[], int]) -> Dict[str, float]:
+    loop()  # warm-up: page cache, lazily built tables
+    cpu, wall = time.process_time(), time.perf_counter()
+    morphemes = loop()
+    return {"cpu": time.process_time() - cpu, "wall": time.perf_counter() - wall, "morphemes": morphemes}
+
+
+def worker_varezuzad_loop(lines: List[str]) -> Dict[str, float]:
+    import varezuzad
+
+    tokenizer = varezuzad.Dictionary().tokenizer()
+
+    def loop() -> int:
+        n = 0
+        for line in lines:
+            for m in tokenizer.tokenize(line):
+                m.surface()
+                m.part_of_speech()
+                n += 1
+        return n
+
+    return timed(loop)
+
+
+def worker_varezuzad_core(lines: List[str]) -> Dict[str, float]:
+    """The analysis alone: the lines in blocks of a quarter megabyte, each analysed in one
+    native call into wakati text (the command line's bulk path), with no Python object per
+    morpheme."""
+    import varezuzad
+
+    tokenizer = varezuzad.Dictionary().tokenizer()
+    blocks, block = [], []
+    for line in lines:
+        block.append(line)
+        if len(block) == 2048:
+            blocks.append(("\n".join(block) + "\n").encode("utf-8"))
+            block = []
+    if block:
+        blocks.append(("\n".join(block) + "\n").encode("utf-8"))
+
+    def loop() -> int:
+        n = 0
+        for data in blocks:
+            output, _, error = tokenizer._analyze_lines(data, "wakati")
+            if error is not None:
+                raise error
+            n += output.count(b" ") + output.count(b"\n")
+        return n
+
+    return timed(loop)
+
+
+def worker_vibrato(lines: List[str]) -> Dict[str, float]:
+    import vibrato  # type: ignore[import-not-found]  # the benchmark environment's
+
+    files = [BENCH_DATA / "ipadic-utf8" / name for name in ("lex.csv", "matrix.def", "char.def", "unk.def")]
+    tokenizer = vibrato.Vibrato.from_textdict(*(f.read_text(encoding="utf-8") for f in files), ignore_space=True)
+
+    def loop() -> int:
+        n = 0
+        for line in lines:
+            for token in tokenizer.tokenize(line):
+                token.surface()
+                token.feature()
+                n += 1
+        return n
+
+    return timed(loop)
+
+
+def worker_fugashi(lines: List[str]) -> Dict[str, float]:
+    import fugashi  # type: ignore[import-not-found]  # the benchmark environment's
+    import ipadic  # type: ignore[import-not-found]  # the benchmark environment's
+
+    tagger = fugashi.GenericTagger(ipadic.MECAB_ARGS)
+
+    def loop() -> int:
+        n = 0
+        for line in lines:
+            for word in tagger(line):
+                word.surface
+                word.feature
+                n += 1
+        return n
+
+    return timed(loop)
+
+
+def worker_janome(lines: List[str]) -> Dict[str, float]:
+    from janome.tokenizer import Tokenizer  # type: ignore[import-not-found]  # the benchmark environment's
+
+    tokenizer = Tokenizer()
+
+    def loop() -> int:
+        n = 0
+        for line in lines:
+            for token in tokenizer.tokenize(line):
+                token.surface
+                token.part_of_speech
+                n += 1
+        return n
+
+    return timed(loop)
+
+
+def worker_pool(lines: List[str], threads: int) -> Dict[str, float]:
+    import varezuzad
+
+    with varezuzad.TokenizerPool(varezuzad.Dictionary(), threads=threads) as pool:
+        def loop() -> int:
+            return sum(len(result) for result in pool.map(lines))
+
+        return timed(loop)
+
+
+WORKERS: Dict[str, Callable[..., Dict[str, float]]] = {
+    "varezuzad-loop": worker_varezuzad_loop,
+    "varezuzad-core": worker_varezuzad_core,
+    "vibrato": worker_vibrato,
+    "fugashi": worker_fugashi,
+    "janome": worker_janome,
+    "pool": worker_pool,
+}
+
+
+def run_worker(name: str, corpus: str, extra: Sequence[str]) -> None:
+    lines = read_lines(corpus)
+    result = WORKERS[name](lines, *(int(x) for x in extra))
+    print(json.dumps(result))
+
+
+# ---------------------------------------------------------------------------------------------
+# Setting up the peers.
+
+
+def bench_python() -> str:
+    """The benchmark environment's Python, with the peers installed in it."""
+    python = BENCH_ENV / "bin" / "python"
+    if not python.exists():
+        print(f"creating {BENCH_ENV} for the peers", file=sys.stderr)
+        venv.create(BENCH_ENV, with_pip=True)
+    missing = subprocess.run([str(python), "-c", "import vibrato, fugashi, ipadic"], capture_output=True).returncode
+    if missing:
+        print(f"installing {' '.join(PEERS)} into {BENCH_ENV}", file=sys.stderr)
+        subprocess.run([str(python), "-m", "pip", "install", "-q", *PEERS], check=True)
+    return str(python)
+
+
+def prepare_ipadic_utf8() -> None:
+    """Debian's IPAdic (EUC-JP) as the UTF-8 text files Vibrato.from_textdict reads: the
+    lexicon CSV files concatenated into lex.csv, and matrix.def, char.def and unk.def."""
+    out = BENCH_DATA / "ipadic-utf8"
+    if (out / "lex.csv").exists():
+        return
+    out.mkdir(parents=True, exist_ok=True)
+    lexicon = "".join(Path(p).read_bytes().decode("euc-jp") for p in sorted(glob.glob(str(IPADIC_SOURCE / "*.csv"))))
+    (out / "lex.csv.tmp").write_text(lexicon, encoding="utf-8")
+    for name in ("matrix.def", "char.def", "unk.def"):
+        (out / name).write_text((IPADIC_SOURCE / name).read_bytes().decode("euc-jp"), encoding="utf-8")
+    os.replace(out / "lex.csv.tmp", out / "lex.csv")
+
+
+# ---------------------------------------------------------------------------------------------
+# Measuring.
+
+
+def measure(python: str, name: str, corpus: str, repeat: int, *extra: str) -> Dict[str, float]:
+    """The median of `repeat` runs of a worker, each in a fresh process."""
+    runs = []
+    for _ in range(repeat):
+        out = subprocess.run([python, __file__, "--worker", name, "--corpus", corpus, *extra], check=True,
+                             capture_output=True, text=True).stdout
+        runs.append(json.loads(out.strip().splitlines()[-1]))
+    return {key: statistics.median(run[key] for run in runs) for key in runs[0]}
+
+
+def measure_command(command: Sequence[str], repeat: int) -> Dict[str, float]:
+    """The median CPU seconds (user + system) and wall seconds of a command, output discarded."""
+    cpu, wall = [], []
+    for _ in range(repeat):
+        before = resource.getrusage(resource.RUSAGE_CHILDREN)
+        started = time.perf_counter()
+        subprocess.run(command, check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        wall.append(time.perf_counter() - started)
+        after = resource.getrusage(resource.RUSAGE_CHILDREN)
+        cpu.append(after.ru_utime - before.ru_utime + after.ru_stime - before.ru_stime)
+    return {"cpu": statistics.median(cpu), "wall": statistics.median(wall)}
+
+
+def available_cores() -> int:
+    return len(os.sched_getaffinity(0)) if hasattr(os, "sched_getaffinity") else (os.cpu_count() or 1)
+
+
+def load_average() -> str:
+    """The load average over 1, 5 and 15 minutes: wall times mean little on a busy machine."""
+    return " ".join(f"{x:.1f}" for x in os.getloadavg())
+
+
+def row(label: str, seconds: float, ratio: Optional[float] = None, note: str = "") -> None:
+    ratio_text = f"{ratio:6.2f}x" if ratio is not None else " " * 7
+    print(f"  {label:<44} {seconds:8.2f} s  {ratio_text}  {note}")
+
+
+def main() -> int:
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("--corpus", default=DEFAULT_CORPUS)
+    parser.add_argument("--repeat", type=int, default=3, help="runs per figure; the median is shown")
+    parser.add_argument("--janome", action="store_true", help="also run Janome (minutes on the whole corpus)")
+    parser.add_argument("--worker", help=argparse.SUPPRESS)
+    parser.add_argument("extra", nargs="*", help=argparse.SUPPRESS)
+    args = parser.parse_args()
+    if args.worker:
+        run_worker(args.worker, args.corpus, args.extra)
+        return 0
+
+    peers = bench_python()
+    prepare_ipadic_utf8()
+    ours = sys.executable
+    lines = read_lines(args.corpus)
+    size = sum(len(line.encode("utf-8")) + 1 for line in lines)
+    cores = available_cores()
+    print(f"corpus: {args.corpus}, {len(lines)} lines, {size / 1e6:.1f} MB; {cores} cores; "
+          f"median of {args.repeat} runs; load average {load_average()}")
+
+    print("\n1. Python API, tokenize + surface + part of speech of every morpheme (CPU s; ratio: the "
+          "peer's time over varezuzad's)")
+    loop = measure(ours, "varezuzad-loop", args.corpus, args.repeat)
+    row("varezuzad", loop["cpu"], note=f"{loop['morphemes']:.0f} morphemes")
+    peer_names = ["vibrato", "fugashi"] + (["janome"] if args.janome else [])
+    for peer in peer_names:
+        result = measure(peers, peer, args.corpus, args.repeat)
+        row(peer, result["cpu"], result["cpu"] / loop["cpu"], f"{result['morphemes']:.0f} morphemes")
+
+    print("\n2. Where varezuzad's Python loop spends its time (CPU s)")
+    core = measure(ours, "varezuzad-core", args.corpus, args.repeat)
+    row("analysis of the same lines (bulk path)", core["cpu"])
+    row("binding: loop minus analysis", loop["cpu"] - core["cpu"],
+        note=f"{(loop['cpu'] - core['cpu']) / loop['morphemes'] * 1e9:.0f} ns per morpheme, "
+             f"{(loop['cpu'] - core['cpu']) / loop['cpu'] * 100:.0f} % of the loop")
+
+    print("\n3. Command line on the corpus file (CPU s of the process; ratio: MeCab's time over varezuzad's)")
+    cli = [ours, "-m", "varezuzad", "--no-progress"]
+    mecab = ["mecab", "-b", "4000000"]
+    formats: List[Tuple[str, List[str], List[str]]] = [("MeCab format", [], []), ("wakati", ["-O", "wakati"], ["-Owakati"])]
+    for label, options, mecab_options in formats:
+        ours_result = measure_command([*cli, "-j", "1", *options, args.corpus], args.repeat)
+        theirs = measure_command([*mecab, *mecab_options, args.corpus], args.repeat)
+        row(f"varezuzad -j 1, {label}", ours_result["cpu"])
+        row(f"mecab, {label}", theirs["cpu"], theirs["cpu"] / ours_result["cpu"])
+    one = measure_command([*cli, "-j", "1", args.corpus], args.repeat)
+    every = measure_command([*cli, "-j", str(cores), args.corpus], args.repeat)
+    row("varezuzad -j 1, wall", one["wall"], note=f"{one['cpu']:.2f} s CPU")
+    row(f"varezuzad -j {cores}, wall", every["wall"], one["wall"] / every["wall"],
+        f"{every['cpu']:.2f} s CPU (ratio: speed-up)")
+
+    print("\n4. TokenizerPool.map over the lines (wall s; ratio: speed-up over one thread)")
+    single = measure(ours, "pool", args.corpus, args.repeat, "1")
+    row("1 thread", single["wall"], note=f"{single['cpu']:.2f} s CPU")
+    for threads in sorted({2, cores} - {1}):
+        result = measure(ours, "pool", args.corpus, args.repeat, str(threads))
+        row(f"{threads} threads", result["wall"], single["wall"] / result["wall"], f"{result['cpu']:.2f} s CPU")
+    print(f"\nload average at the end: {load_average()}")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
