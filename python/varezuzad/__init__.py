@@ -21,11 +21,12 @@ import importlib.util
 import os
 
 from . import errors
-from .config import Config
-from .errors import TextError, VelkariError
+# Re-exported by name (`X as X`) so that type checkers see them as the package's own.
+from .config import Config as Config
+from .errors import TextError as TextError, VelkariError as VelkariError
 from .varezuzad import *  # noqa: F401,F403  (the classes of the native module)
 from . import varezuzad as _native
-from .parallel import TokenizerPool
+from .parallel import TokenizerPool as TokenizerPool
 
 _HERE = os.path.dirname(os.path.abspath(__file__))
 
