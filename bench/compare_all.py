@@ -16,7 +16,9 @@
    wall time of `-j 1` against `-j N` (every core).
 4. All cores from Python: TokenizerPool.map over the lines with 1 and with 2 threads (and N when
    there are more cores), the consumer counting morphemes: wall seconds, and the CPU seconds
-   of the process, which show whether the threads add work or only wait for a core.
+   of the process, which show whether the threads add work or only wait for a core; and as a
+   control, the speed-up of hashing (no GIL, no shared data) on as many threads, what the
+   machine offers at that moment.
 
 Vibrato, fugashi, ipadic (and Janome with --janome, which is slow) are installed from PyPI into
 a benchmark-only environment, build/bench-env, never into the project's own. varezuzad runs in
@@ -173,6 +175,32 @@ def worker_pool(lines: List[str], threads: int) -> Dict[str, float]:
         return timed(loop)
 
 
+def worker_hashing(lines: List[str], threads: int) -> Dict[str, float]:
+    """The machine's own speed-up at this moment: a fixed amount of hashing (which runs without
+    the GIL) shared among `threads` threads. On a busy machine it stays far below the number of
+    threads, and so does any other figure of this kind."""
+    import hashlib
+    import threading
+
+    data = b"\0" * (1 << 20)
+    rounds = 512
+
+    def hash_share() -> None:
+        digest = hashlib.sha256()
+        for _ in range(rounds // threads):
+            digest.update(data)
+
+    def loop() -> int:
+        workers = [threading.Thread(target=hash_share) for _ in range(threads)]
+        for worker in workers:
+            worker.start()
+        for worker in workers:
+            worker.join()
+        return rounds
+
+    return timed(loop)
+
+
 WORKERS: Dict[str, Callable[..., Dict[str, float]]] = {
     "varezuzad-loop": worker_varezuzad_loop,
     "varezuzad-core": worker_varezuzad_core,
@@ -180,6 +208,7 @@ WORKERS: Dict[str, Callable[..., Dict[str, float]]] = {
     "fugashi": worker_fugashi,
     "janome": worker_janome,
     "pool": worker_pool,
+    "hashing": worker_hashing,
 }
 
 
@@ -319,6 +348,11 @@ def main() -> int:
     for threads in sorted({2, cores} - {1}):
         result = measure(ours, "pool", args.corpus, args.repeat, str(threads))
         row(f"{threads} threads", result["wall"], single["wall"] / result["wall"], f"{result['cpu']:.2f} s CPU")
+    control = {threads: measure(ours, "hashing", args.corpus, args.repeat, str(threads))
+               for threads in sorted({1, 2, cores})}
+    for threads in sorted(control.keys() - {1}):
+        row(f"control: hashing on {threads} threads", control[threads]["wall"],
+            control[1]["wall"] / control[threads]["wall"], "(what the machine gives now)")
     print(f"\nload average at the end: {load_average()}")
     return 0
 
