@@ -12,13 +12,13 @@
    path (Tokenizer._analyze_lines into wakati, no Python object per morpheme), what is spent
    between the core and Python.
 3. Command line: `varezuzad -j 1 FILE` against `mecab FILE` (MeCab's format) and `-O wakati`
-   against `mecab -Owakati`: CPU seconds of the whole process, start-up included; then the
-   wall time of `-j 1` against `-j N` (every core).
-4. All cores from Python: TokenizerPool.map over the lines with 1 and with 2 threads (and N when
-   there are more cores), the consumer counting morphemes: wall seconds, and the CPU seconds
-   of the process, which show whether the threads add work or only wait for a core; and as a
-   control, the speed-up of hashing (no GIL, no shared data) on as many threads, what the
-   machine offers at that moment.
+   against `mecab -Owakati`: CPU seconds of the whole process, start-up included.
+4. All cores: the wall time of `varezuzad -j N FILE` and of TokenizerPool.map over the lines
+   (the consumer counting morphemes) on 1 and 2 threads (and N when there are more cores), with
+   the CPU seconds, which show whether threads add work or only wait for a core; and as a
+   control, hashing (no GIL, no shared data) on as many threads: the speed-up the machine
+   offers at that moment. The runs are interleaved round by round and each speed-up is taken
+   within a round.
 
 Vibrato, fugashi, ipadic (and Janome with --janome, which is slow) are installed from PyPI into
 a benchmark-only environment, build/bench-env, never into the project's own. varezuzad runs in
@@ -29,6 +29,7 @@ process; ratios are taken within this one run (the machine may be shared and noi
 from __future__ import annotations
 
 import argparse
+import functools
 import glob
 import json
 import os
@@ -253,27 +254,51 @@ def prepare_ipadic_utf8() -> None:
 # Measuring.
 
 
-def measure(python: str, name: str, corpus: str, repeat: int, *extra: str) -> Dict[str, float]:
-    """The median of `repeat` runs of a worker, each in a fresh process."""
-    runs = []
-    for _ in range(repeat):
-        out = subprocess.run([python, __file__, "--worker", name, "--corpus", corpus, *extra], check=True,
-                             capture_output=True, text=True).stdout
-        runs.append(json.loads(out.strip().splitlines()[-1]))
+def run_worker_once(python: str, name: str, corpus: str, *extra: str) -> Dict[str, float]:
+    """One run of a worker in a fresh process."""
+    out = subprocess.run([python, __file__, "--worker", name, "--corpus", corpus, *extra], check=True,
+                         capture_output=True, text=True).stdout
+    result: Dict[str, float] = json.loads(out.strip().splitlines()[-1])
+    return result
+
+
+def run_command_once(command: Sequence[str]) -> Dict[str, float]:
+    """The CPU seconds (user + system) and wall seconds of one run of a command, output discarded."""
+    before = resource.getrusage(resource.RUSAGE_CHILDREN)
+    started = time.perf_counter()
+    subprocess.run(command, check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    wall = time.perf_counter() - started
+    after = resource.getrusage(resource.RUSAGE_CHILDREN)
+    return {"cpu": after.ru_utime - before.ru_utime + after.ru_stime - before.ru_stime, "wall": wall}
+
+
+def median_of(runs: List[Dict[str, float]]) -> Dict[str, float]:
     return {key: statistics.median(run[key] for run in runs) for key in runs[0]}
 
 
+def measure(python: str, name: str, corpus: str, repeat: int, *extra: str) -> Dict[str, float]:
+    """The median of `repeat` runs of a worker, each in a fresh process."""
+    return median_of([run_worker_once(python, name, corpus, *extra) for _ in range(repeat)])
+
+
 def measure_command(command: Sequence[str], repeat: int) -> Dict[str, float]:
-    """The median CPU seconds (user + system) and wall seconds of a command, output discarded."""
-    cpu, wall = [], []
+    """The median CPU and wall seconds of `repeat` runs of a command."""
+    return median_of([run_command_once(command) for _ in range(repeat)])
+
+
+def interleaved(runs: Dict[str, Callable[[], Dict[str, float]]], repeat: int) -> Dict[str, List[Dict[str, float]]]:
+    """`repeat` rounds of one run of each: figures compared within a round saw nearly the same
+    load, which on a shared machine changes from one minute to the next."""
+    results: Dict[str, List[Dict[str, float]]] = {name: [] for name in runs}
     for _ in range(repeat):
-        before = resource.getrusage(resource.RUSAGE_CHILDREN)
-        started = time.perf_counter()
-        subprocess.run(command, check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        wall.append(time.perf_counter() - started)
-        after = resource.getrusage(resource.RUSAGE_CHILDREN)
-        cpu.append(after.ru_utime - before.ru_utime + after.ru_stime - before.ru_stime)
-    return {"cpu": statistics.median(cpu), "wall": statistics.median(wall)}
+        for name, run in runs.items():
+            results[name].append(run())
+    return results
+
+
+def speed_up(results: Dict[str, List[Dict[str, float]]], single: str, many: str) -> float:
+    """The median over the rounds of the wall time of `single` over that of `many`."""
+    return statistics.median(one["wall"] / other["wall"] for one, other in zip(results[single], results[many]))
 
 
 def available_cores() -> int:
@@ -327,7 +352,7 @@ def main() -> int:
         note=f"{(loop['cpu'] - core['cpu']) / loop['morphemes'] * 1e9:.0f} ns per morpheme, "
              f"{(loop['cpu'] - core['cpu']) / loop['cpu'] * 100:.0f} % of the loop")
 
-    print("\n3. Command line on the corpus file (CPU s of the process; ratio: MeCab's time over varezuzad's)")
+    print("\n3. Command line on the corpus file, one thread (CPU s of the process; ratio: MeCab's time over varezuzad's)")
     cli = [ours, "-m", "varezuzad", "--no-progress"]
     mecab = ["mecab", "-b", "4000000"]
     formats: List[Tuple[str, List[str], List[str]]] = [("MeCab format", [], []), ("wakati", ["-O", "wakati"], ["-Owakati"])]
@@ -336,23 +361,25 @@ def main() -> int:
         theirs = measure_command([*mecab, *mecab_options, args.corpus], args.repeat)
         row(f"varezuzad -j 1, {label}", ours_result["cpu"])
         row(f"mecab, {label}", theirs["cpu"], theirs["cpu"] / ours_result["cpu"])
-    one = measure_command([*cli, "-j", "1", args.corpus], args.repeat)
-    every = measure_command([*cli, "-j", str(cores), args.corpus], args.repeat)
-    row("varezuzad -j 1, wall", one["wall"], note=f"{one['cpu']:.2f} s CPU")
-    row(f"varezuzad -j {cores}, wall", every["wall"], one["wall"] / every["wall"],
-        f"{every['cpu']:.2f} s CPU (ratio: speed-up)")
 
-    print("\n4. TokenizerPool.map over the lines (wall s; ratio: speed-up over one thread)")
-    single = measure(ours, "pool", args.corpus, args.repeat, "1")
-    row("1 thread", single["wall"], note=f"{single['cpu']:.2f} s CPU")
-    for threads in sorted({2, cores} - {1}):
-        result = measure(ours, "pool", args.corpus, args.repeat, str(threads))
-        row(f"{threads} threads", result["wall"], single["wall"] / result["wall"], f"{result['cpu']:.2f} s CPU")
-    control = {threads: measure(ours, "hashing", args.corpus, args.repeat, str(threads))
-               for threads in sorted({1, 2, cores})}
-    for threads in sorted(control.keys() - {1}):
-        row(f"control: hashing on {threads} threads", control[threads]["wall"],
-            control[1]["wall"] / control[threads]["wall"], "(what the machine gives now)")
+    print("\n4. All cores (wall s, median; ratio: the median over the rounds of the speed-up over one "
+          "thread in the same round)")
+    counts = sorted({1, 2, cores})
+    runs: Dict[str, Callable[[], Dict[str, float]]] = {}
+    for n in counts:
+        runs[f"cli {n}"] = functools.partial(run_command_once, [*cli, "-j", str(n), args.corpus])
+    for n in counts:
+        runs[f"pool {n}"] = functools.partial(run_worker_once, ours, "pool", args.corpus, str(n))
+    for n in counts:
+        runs[f"hashing {n}"] = functools.partial(run_worker_once, ours, "hashing", args.corpus, str(n))
+    results = interleaved(runs, args.repeat)
+    labels = {"cli": "varezuzad -j {n} FILE (MeCab format)", "pool": "TokenizerPool.map, {n} thread(s)",
+              "hashing": "control: hashing on {n} thread(s)"}
+    for kind, label in labels.items():
+        for n in counts:
+            figures = median_of(results[f"{kind} {n}"])
+            ratio = speed_up(results, f"{kind} 1", f"{kind} {n}") if n > 1 else None
+            row(label.format(n=n), figures["wall"], ratio, f"{figures['cpu']:.2f} s CPU")
     print(f"\nload average at the end: {load_average()}")
     return 0
 

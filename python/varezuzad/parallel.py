@@ -29,10 +29,11 @@ T = TypeVar("T")
 R = TypeVar("R")
 
 # A chunk of texts closes at this many texts or characters, whichever comes first: large
-# enough that handing it to a thread costs little next to its analysis, small enough that the
-# results of the chunks in flight stay a few megabytes.
-CHUNK_TEXTS = 512
-CHUNK_CHARACTERS = 32768
+# enough that handing it to a thread costs little next to its analysis (a millisecond or two),
+# small enough that the buffers of its morpheme lists stay in the processor's cache while they
+# are filled and read. Chunks of 512 texts cost a sixth more CPU time on short lines.
+CHUNK_TEXTS = 64
+CHUNK_CHARACTERS = 4096
 
 
 def available_cores() -> int:
