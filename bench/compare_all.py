@@ -22,8 +22,10 @@
 
 Vibrato, fugashi, ipadic (and Janome with --janome, which is slow) are installed from PyPI into
 a benchmark-only environment, build/bench-env, never into the project's own. varezuzad runs in
-the Python that runs this script. Each figure is the median of --repeat runs, each in a fresh
-process; ratios are taken within this one run (the machine may be shared and noisy).
+the Python that runs this script. Each run is a fresh process. The runs of a section are made
+in --repeat rounds of one run of each, so that the figures of a round saw nearly the same load;
+times are medians over the rounds, and each ratio is the median of the ratios within the rounds
+(the machine may be shared and noisy, even in CPU time).
 """
 
 from __future__ import annotations
@@ -276,16 +278,6 @@ def median_of(runs: List[Dict[str, float]]) -> Dict[str, float]:
     return {key: statistics.median(run[key] for run in runs) for key in runs[0]}
 
 
-def measure(python: str, name: str, corpus: str, repeat: int, *extra: str) -> Dict[str, float]:
-    """The median of `repeat` runs of a worker, each in a fresh process."""
-    return median_of([run_worker_once(python, name, corpus, *extra) for _ in range(repeat)])
-
-
-def measure_command(command: Sequence[str], repeat: int) -> Dict[str, float]:
-    """The median CPU and wall seconds of `repeat` runs of a command."""
-    return median_of([run_command_once(command) for _ in range(repeat)])
-
-
 def interleaved(runs: Dict[str, Callable[[], Dict[str, float]]], repeat: int) -> Dict[str, List[Dict[str, float]]]:
     """`repeat` rounds of one run of each: figures compared within a round saw nearly the same
     load, which on a shared machine changes from one minute to the next."""
@@ -296,9 +288,9 @@ def interleaved(runs: Dict[str, Callable[[], Dict[str, float]]], repeat: int) ->
     return results
 
 
-def speed_up(results: Dict[str, List[Dict[str, float]]], single: str, many: str) -> float:
-    """The median over the rounds of the wall time of `single` over that of `many`."""
-    return statistics.median(one["wall"] / other["wall"] for one, other in zip(results[single], results[many]))
+def ratio(results: Dict[str, List[Dict[str, float]]], numerator: str, denominator: str, key: str) -> float:
+    """The median over the rounds of `key` of `numerator` over that of `denominator`."""
+    return statistics.median(a[key] / b[key] for a, b in zip(results[numerator], results[denominator]))
 
 
 def available_cores() -> int:
@@ -336,31 +328,42 @@ def main() -> int:
     print(f"corpus: {args.corpus}, {len(lines)} lines, {size / 1e6:.1f} MB; {cores} cores; "
           f"median of {args.repeat} runs; load average {load_average()}")
 
-    print("\n1. Python API, tokenize + surface + part of speech of every morpheme (CPU s; ratio: the "
-          "peer's time over varezuzad's)")
-    loop = measure(ours, "varezuzad-loop", args.corpus, args.repeat)
-    row("varezuzad", loop["cpu"], note=f"{loop['morphemes']:.0f} morphemes")
+    print("\n1. Python API, tokenize + surface + part of speech of every morpheme (CPU s, median; ratio: the "
+          "median over the rounds of the peer's time over varezuzad's)")
     peer_names = ["vibrato", "fugashi"] + (["janome"] if args.janome else [])
+    api: Dict[str, Callable[[], Dict[str, float]]] = {
+        "varezuzad": functools.partial(run_worker_once, ours, "varezuzad-loop", args.corpus),
+        "analysis": functools.partial(run_worker_once, ours, "varezuzad-core", args.corpus),
+        **{peer: functools.partial(run_worker_once, peers, peer, args.corpus) for peer in peer_names},
+    }
+    results = interleaved(api, args.repeat)
+    loop = median_of(results["varezuzad"])
+    row("varezuzad", loop["cpu"], note=f"{loop['morphemes']:.0f} morphemes")
     for peer in peer_names:
-        result = measure(peers, peer, args.corpus, args.repeat)
-        row(peer, result["cpu"], result["cpu"] / loop["cpu"], f"{result['morphemes']:.0f} morphemes")
+        figures = median_of(results[peer])
+        row(peer, figures["cpu"], ratio(results, peer, "varezuzad", "cpu"), f"{figures['morphemes']:.0f} morphemes")
 
-    print("\n2. Where varezuzad's Python loop spends its time (CPU s)")
-    core = measure(ours, "varezuzad-core", args.corpus, args.repeat)
-    row("analysis of the same lines (bulk path)", core["cpu"])
-    row("binding: loop minus analysis", loop["cpu"] - core["cpu"],
-        note=f"{(loop['cpu'] - core['cpu']) / loop['morphemes'] * 1e9:.0f} ns per morpheme, "
-             f"{(loop['cpu'] - core['cpu']) / loop['cpu'] * 100:.0f} % of the loop")
+    print("\n2. Where varezuzad's Python loop spends its time (CPU s, median; the binding's share is the "
+          "median over the rounds)")
+    row("analysis of the same lines (bulk path)", median_of(results["analysis"])["cpu"])
+    binding = statistics.median(a["cpu"] - b["cpu"] for a, b in zip(results["varezuzad"], results["analysis"]))
+    row("binding: loop minus analysis", binding,
+        note=f"{binding / loop['morphemes'] * 1e9:.0f} ns per morpheme, {binding / loop['cpu'] * 100:.0f} % of the loop")
 
-    print("\n3. Command line on the corpus file, one thread (CPU s of the process; ratio: MeCab's time over varezuzad's)")
+    print("\n3. Command line on the corpus file, one thread (CPU s of the process, median; ratio: the median "
+          "over the rounds of MeCab's time over varezuzad's)")
     cli = [ours, "-m", "varezuzad", "--no-progress"]
     mecab = ["mecab", "-b", "4000000"]
     formats: List[Tuple[str, List[str], List[str]]] = [("MeCab format", [], []), ("wakati", ["-O", "wakati"], ["-Owakati"])]
+    commands: Dict[str, Callable[[], Dict[str, float]]] = {}
     for label, options, mecab_options in formats:
-        ours_result = measure_command([*cli, "-j", "1", *options, args.corpus], args.repeat)
-        theirs = measure_command([*mecab, *mecab_options, args.corpus], args.repeat)
-        row(f"varezuzad -j 1, {label}", ours_result["cpu"])
-        row(f"mecab, {label}", theirs["cpu"], theirs["cpu"] / ours_result["cpu"])
+        commands[f"varezuzad -j 1, {label}"] = functools.partial(run_command_once, [*cli, "-j", "1", *options, args.corpus])
+        commands[f"mecab, {label}"] = functools.partial(run_command_once, [*mecab, *mecab_options, args.corpus])
+    results = interleaved(commands, args.repeat)
+    for label, _, _ in formats:
+        row(f"varezuzad -j 1, {label}", median_of(results[f"varezuzad -j 1, {label}"])["cpu"])
+        row(f"mecab, {label}", median_of(results[f"mecab, {label}"])["cpu"],
+            ratio(results, f"mecab, {label}", f"varezuzad -j 1, {label}", "cpu"))
 
     print("\n4. All cores (wall s, median; ratio: the median over the rounds of the speed-up over one "
           "thread in the same round)")
@@ -378,8 +381,8 @@ def main() -> int:
     for kind, label in labels.items():
         for n in counts:
             figures = median_of(results[f"{kind} {n}"])
-            ratio = speed_up(results, f"{kind} 1", f"{kind} {n}") if n > 1 else None
-            row(label.format(n=n), figures["wall"], ratio, f"{figures['cpu']:.2f} s CPU")
+            speed_up = ratio(results, f"{kind} 1", f"{kind} {n}", "wall") if n > 1 else None
+            row(label.format(n=n), figures["wall"], speed_up, f"{figures['cpu']:.2f} s CPU")
     print(f"\nload average at the end: {load_average()}")
     return 0
 
