@@ -302,9 +302,9 @@ def load_average() -> str:
     return " ".join(f"{x:.1f}" for x in os.getloadavg())
 
 
-def row(label: str, seconds: float, ratio: Optional[float] = None, note: str = "") -> None:
-    ratio_text = f"{ratio:6.2f}x" if ratio is not None else " " * 7
-    print(f"  {label:<44} {seconds:8.2f} s  {ratio_text}  {note}")
+def row(label: str, seconds: float, factor: Optional[float] = None, note: str = "") -> None:
+    factor_text = f"{factor:6.2f}x" if factor is not None else " " * 7
+    print(f"  {label:<44} {seconds:8.2f} s  {factor_text}  {note}")
 
 
 def main() -> int:
