@@ -1,9 +1,13 @@
 // varezuzad_analyze: analyses a text file (or standard input) line by line and prints every
 // line in an output format (mecab by default: "surface\tPOS1,...,POS6,dictionary form,reading"
 // per morpheme and "EOS" after every input line; or wakati, json), or with --summary only the
-// throughput of the analysis. A development and benchmarking tool, not part of the API.
+// throughput of the analysis. With --full each morpheme line is "surface\tPOS1,...,POS6" and its
+// character offsets in the original text, word id, POS id, connection ids, word cost, total
+// cost, normalized form, dictionary form and reading (for comparing whole results of two
+// builds). A development and benchmarking tool, not part of the API.
 //
-//   varezuzad_analyze (--config FILE | --dict system.dic) [--mode A|B|C] [--format F] [--summary] [--debug] [FILE]
+//   varezuzad_analyze (--config FILE | --dict system.dic) [--mode A|B|C] [--format F | --summary | --full]
+//                     [--debug] [FILE]
 //
 // Built-in plugins named in the configuration that this build does not have are left out
 // (with a note on standard error), so that the compiled-in defaults work with any dictionary.
@@ -43,6 +47,7 @@ struct Options {
   vz::analysis::SplitMode mode = vz::analysis::SplitMode::C;
   vz::output::OutputFormat format = vz::output::OutputFormat::Mecab;
   bool summary = false;
+  bool full = false;
   bool debug = false;
 };
 
@@ -50,7 +55,7 @@ int usage(const char* message) {
   std::fprintf(stderr, "varezuzad_analyze: %s\n", message);
   std::fprintf(stderr,
                "usage: varezuzad_analyze (--config FILE | --dict system.dic) [--mode A|B|C] "
-               "[--format mecab|wakati|json] [--summary] [--debug] [FILE]\n");
+               "[--format mecab|wakati|json | --summary | --full] [--debug] [FILE]\n");
   return 2;
 }
 
@@ -110,7 +115,7 @@ vz::Result<vz::config::Config> make_config(const Options& o) {
 class Analyzer {
  public:
   Analyzer(vz::analysis::AnalysisContext context, const Options& o)
-      : tokenizer_(context, o.debug, o.mode), lines_(context, o.format, nullptr), summary_(o.summary) {
+      : tokenizer_(context, o.debug, o.mode), lines_(context, o.format, nullptr), summary_(o.summary), full_(o.full) {
     uint32_t subset = vz::dic::InfoSubset::kPosId;
     if (o.mode == vz::analysis::SplitMode::A) subset |= vz::dic::InfoSubset::kSplitA;
     if (o.mode == vz::analysis::SplitMode::B) subset |= vz::dic::InfoSubset::kSplitB;
@@ -124,7 +129,8 @@ class Analyzer {
     bool ok = true;
     while (!block.empty()) {
       size_t done = 0;
-      vz::Status status = summary_ ? count(block, done) : lines_.analyze_lines(tokenizer_, block, out_, done);
+      vz::Status status =
+          summary_ || full_ ? line_by_line(block, done) : lines_.analyze_lines(tokenizer_, block, out_, done);
       lines_read_ += done;
       if (!status) {
         ++lines_read_;
@@ -155,21 +161,57 @@ class Analyzer {
     return block;
   }
 
-  // The analysis alone, for --summary.
-  vz::Status count(std::string_view block, size_t& done) {
+  // The analysis alone (--summary), or with every morpheme in detail (--full).
+  vz::Status line_by_line(std::string_view block, size_t& done) {
     done = 0;
     for (std::string_view rest = block; !rest.empty(); ++done) {
       const size_t end = rest.find('\n');
-      const std::string_view line = rest.substr(0, end);
+      std::string_view line = rest.substr(0, end);
       rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
+      if (line.ends_with('\r')) line.remove_suffix(1);
       vz::Status status;
       vz::output::for_each_piece(line, [&](std::string_view piece) {
         tokenizer_.reset().push_str(piece);
         status = tokenizer_.do_tokenize();
-        tokens_ += tokenizer_.top_path().size();
+        if (status) tokens_ += tokenizer_.top_path().size();
+        if (status && full_) status = write_full();
         return static_cast<bool>(status);
       });
       VZ_RETURN_IF_ERROR(status);
+      if (full_) out_ += "EOS\n";
+    }
+    return {};
+  }
+
+  // "surface\tPOS1,...,POS6\tbegin end (dic, ptr) pos left right cost total\tnormalized\tdictionary\treading"
+  // for every morpheme of the tokenizer's path.
+  vz::Status write_full() {
+    const vz::input_text::InputBuffer& input = tokenizer_.input();
+    const vz::dic::Grammar& grammar = *tokenizer_.context().grammar;
+    const vz::dic::LexiconSet& lexicon = *tokenizer_.context().lexicon;
+    for (const vz::analysis::ResultNode& node : tokenizer_.top_path()) {
+      const size_t b = input.to_orig_byte_idx(node.begin_byte);
+      out_ += input.original().substr(b, input.to_orig_byte_idx(node.end_byte) - b);
+      out_ += '\t';
+      const vz::dic::PosEntry& pos = grammar.pos(node.info.pos_id);
+      for (size_t k = 0; k < pos.size(); ++k) {
+        if (k) out_ += ',';
+        out_ += pos[k];
+      }
+      const uint32_t dictionary_id = node.word_id() >> 28;
+      char numbers[160];
+      std::snprintf(numbers, sizeof numbers, "\t%zu %zu (%d, %u) %u %u %u %d %d", input.to_orig_char_idx(node.begin()),
+                    input.to_orig_char_idx(node.end()), node.is_oov() ? -1 : static_cast<int>(dictionary_id),
+                    node.word_id() & 0x0FFFFFFF, node.info.pos_id, node.node.left_id, node.node.right_id,
+                    node.node.cost, node.total_cost);
+      out_ += numbers;
+      vz::analysis::ResultNode copy = node;
+      for (auto form : {copy.normalized_form(lexicon), copy.dictionary_form(lexicon), copy.reading_form(lexicon)}) {
+        if (!form) return vz::fail(form.error());
+        out_ += '\t';
+        out_ += *form;
+      }
+      out_ += '\n';
     }
     return {};
   }
@@ -177,6 +219,7 @@ class Analyzer {
   vz::analysis::StatefulTokenizer tokenizer_;
   vz::output::LineAnalyzer lines_;
   bool summary_;
+  bool full_;
   std::string out_;
   uint64_t tokens_ = 0;
   uint64_t lines_read_ = 0;
@@ -208,6 +251,8 @@ int main(int argc, char** argv) {
       }
     } else if (a == "--summary") {
       o.summary = true;
+    } else if (a == "--full") {
+      o.full = true;
     } else if (a == "--debug") {
       o.debug = true;
     } else if (a.starts_with("--")) {
