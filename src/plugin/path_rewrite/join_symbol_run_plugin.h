@@ -15,7 +15,7 @@
 // Thread-safety: read-only after set-up.
 #pragma once
 
-#include "plugin/path_rewrite_plugin.h"
+#include "analysis/plugin/path_rewrite_plugin.h"
 
 namespace varezuzad::plugin {
 
