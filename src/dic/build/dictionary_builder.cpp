@@ -23,7 +23,7 @@ DictionaryBuilder DictionaryBuilder::user_builder(SystemDictionary system) {
   builder.dictionary_bits_ = 0x10000000u;
   for (const dic::PosEntry& pos : system.pos_list) builder.collector_.pos_table.push_inherited(pos);
   builder.inherited_pos_ = system.pos_list.size();
-  builder.limits_ = RowLimits{system.left_size, system.right_size};
+  builder.limits_ = RowLimits::for_matrix(system.left_size, system.right_size);
   builder.reference_ = system.signature.empty() ? "system.dic" : system.signature;
   builder.system_ = std::make_shared<const SystemDictionary>(std::move(system));
   return builder;
@@ -46,7 +46,7 @@ Status DictionaryBuilder::read_conn(const DataSource& source) {
   VZ_ASSIGN_OR_RETURN(SourceBytes bytes, SourceBytes::open(source));
   VZ_ASSIGN_OR_RETURN(ConnMatrixData matrix, parse_conn_matrix(bytes.view(), file));
   matrix_ = std::move(matrix);
-  limits_ = RowLimits{matrix_.left_size, matrix_.right_size};
+  limits_ = RowLimits::for_matrix(matrix_.left_size, matrix_.right_size);
   record(source.report_name(), static_cast<uint64_t>(matrix_.left_size) * static_cast<uint64_t>(matrix_.right_size),
          started);
   return {};

@@ -268,11 +268,11 @@ class RowParser {
     if (entry.mode == SplitMode::A && (!entry.splits_a.empty() || !entry.splits_b.empty())) {
       return fail_cause(cause::invalid_split("A-mode tokens can't have splits"));
     }
-    if (entry.left_id >= limits_.left_size) {
-      return fail_cause(cause::invalid_field_size("left_id", entry.left_id, limits_.left_size));
+    if (entry.left_id >= limits_.left_ids) {
+      return fail_cause(cause::invalid_field_size("left_id", entry.left_id, limits_.left_ids));
     }
-    if (entry.right_id >= limits_.right_size) {
-      return fail_cause(cause::invalid_field_size("right_id", entry.right_id, limits_.right_size));
+    if (entry.right_id >= limits_.right_ids) {
+      return fail_cause(cause::invalid_field_size("right_id", entry.right_id, limits_.right_ids));
     }
 
     if (dictionary_raw->empty() || (legacy_ && *dictionary_raw == "*")) {

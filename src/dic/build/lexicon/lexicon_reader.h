@@ -23,11 +23,14 @@ struct LexiconCollector {
   PosTable pos_table;
 };
 
-// Bounds for a row's connection ids: LEFT_ID must be below left_size, RIGHT_ID below
-// right_size (-1 always passes).
+// Bounds for a row's connection ids, from the matrix its words are priced with: a left id
+// selects a matrix row (there are right_size rows), a right id a column (left_size columns).
+// An id must be below the number of its kind; -1 always passes.
 struct RowLimits {
-  int16_t left_size = 32767;
-  int16_t right_size = 32767;
+  int16_t left_ids = 32767;
+  int16_t right_ids = 32767;
+
+  static RowLimits for_matrix(int16_t left_size, int16_t right_size) { return RowLimits{right_size, left_size}; }
 };
 
 // Parses one lexicon and appends its rows to `collector`; returns the number of rows

@@ -148,7 +148,7 @@ TEST(LexiconReaderTest, MalformedInputsNameFileLineAndCause) {
       {legacy_row(18, "-1"), "lex.csv:1\tInvalid u32 literal -1"},
       {legacy_row(0, ""), "lex.csv:1\tIndexForm can't be empty"},
       {legacy_row(1, "7"), "lex.csv:1\tThe actual size of left_id 7 was larger than expected 7"},
-      {legacy_row(2, "9"), "lex.csv:1\tThe actual size of right_id 9 was larger than expected 8"},
+      {legacy_row(2, "8"), "lex.csv:1\tThe actual size of right_id 8 was larger than expected 8"},
       {row({{5, ""}, {21, "5"}}, 22), "lex.csv:1\tInvalid word split POS for id was not present in the table"},
       {legacy_row(5, ""), "lex.csv:1\tInvalid word split Both PosId and Pos1..Pos6 are missing"},
       {row({{21, "7"}}, 22), "lex.csv:1\tInvalid word split PosId and Pos1..Pos6 do not match"},
