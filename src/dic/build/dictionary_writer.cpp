@@ -17,7 +17,8 @@ Status DictionaryBuilder::compile(const ByteWriter& writer) {
   }
   if (stage_ != Stage::Resolved) return fail(state_error("compile() must be called after resolve()"));
 
-  const EntrySet entries{collector_.entries, resolution_.entries};
+  announce("writing the dictionary");
+  const EntrySet entries{collector_, resolution_};
   FileImage image;
   // Appends one part and records it in the report under `step`, timing only its writing.
   const auto add_part = [&](dic::DictPart part, const char* step,
@@ -30,8 +31,11 @@ Status DictionaryBuilder::compile(const ByteWriter& writer) {
   };
 
   if (!user_) {
-    VZ_RETURN_IF_ERROR(add_part(dic::DictPart::ConnMatrix, "conn_matrix",
-                                [&](std::string& out) { return write_conn_matrix(matrix_, out); }));
+    VZ_RETURN_IF_ERROR(add_part(dic::DictPart::ConnMatrix, "conn_matrix", [&](std::string& out) -> Status {
+      VZ_RETURN_IF_ERROR(write_conn_matrix_sizes(matrix_, out));
+      image.borrow({reinterpret_cast<const char*>(matrix_.costs.data()), matrix_.costs.size()});
+      return {};
+    }));
   }
   VZ_RETURN_IF_ERROR(add_part(dic::DictPart::Pos, "pos_table", [&](std::string& out) {
     return write_pos_table(collector_.pos_table, inherited_pos_, out);
@@ -64,7 +68,8 @@ Status DictionaryBuilder::compile(const ByteWriter& writer) {
   VZ_ASSIGN_OR_RETURN(const std::string header,
                       write_header({description_, signature_, reference_}, compile_seconds_, entries, image.parts()));
   VZ_RETURN_IF_ERROR(image.put_header(header));
-  return writer(image.bytes());
+  const std::vector<std::string_view> pieces = image.pieces();
+  return writer(pieces);
 }
 
 }  // namespace varezuzad::build

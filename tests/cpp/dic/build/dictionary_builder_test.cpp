@@ -99,8 +99,8 @@ std::unique_ptr<Built> build(const std::string& lexicon, const std::string& desc
     if (!resolved) b->status = fail(resolved.error());
   }
   if (b->status) {
-    b->status = b->builder.compile([&](std::string_view bytes) -> Status {
-      b->file.assign(bytes);
+    b->status = b->builder.compile([&](std::span<const std::string_view> pieces) -> Status {
+      for (std::string_view piece : pieces) b->file += piece;
       return {};
     });
   }
@@ -190,7 +190,7 @@ TEST(DictionaryBuilderTest, StagesRunInOrder) {
     return e.display();
   };
   auto builder = DictionaryBuilder::system_builder();
-  const auto sink = [](std::string_view) -> Status { return {}; };
+  const auto sink = [](std::span<const std::string_view>) -> Status { return {}; };
   EXPECT_EQ(state(builder.resolve().error()), ":0\tresolve() must be called after reading lexicon");
   EXPECT_EQ(state(builder.compile(sink).error()), ":0\tcompile() must be called after resolve()");
   ASSERT_TRUE(builder.read_lexicon(DataSource::memory(legacy("東京"))));
@@ -241,7 +241,7 @@ TEST(DictionaryBuilderTest, CompileFailures) {
   builder.set_compile_time(-1, 0);
   ASSERT_TRUE(builder.read_lexicon(DataSource::memory(legacy("東京"))));
   ASSERT_TRUE(builder.resolve());
-  auto early = builder.compile([](std::string_view) -> Status { return {}; });
+  auto early = builder.compile([](std::span<const std::string_view>) -> Status { return {}; });
   ASSERT_FALSE(early);
   EXPECT_EQ(early.error().display(), ":0\tDictionary compile time must not be earlier than UNIX_EPOCH");
 }
