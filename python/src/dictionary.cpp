@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <utility>
 
 #include "dic/assembly/headword_analysis.h"
 #include "args.h"
@@ -12,7 +13,9 @@
 #include "dictionary_handle.h"
 #include "module_items.h"
 #include "morpheme.h"
+#include "pickling.h"
 #include "pos_matcher.h"
+#include "pretokenizer.h"
 #include "py_call.h"
 #include "py_errors.h"
 #include "py_text.h"
@@ -107,6 +110,29 @@ std::optional<std::string> find_dict_path(std::string_view name) {
   return path;
 }
 
+// The settings file and resource directory a dictionary package ships for itself
+// (varezuzad._dictionary_defaults(name): None, or a tuple of two str); its exceptions propagate.
+// Returns false with the exception set; `out` stays empty for None.
+bool package_defaults(std::string_view name, std::optional<std::pair<std::string, std::string>>& out) {
+  PyRef function = package_attribute("_dictionary_defaults");
+  if (!function) return false;
+  PyRef argument = PyRef::steal(to_str(name));
+  if (!argument) return false;
+  PyRef result = PyRef::steal(PyObject_CallOneArg(function.get(), argument.get()));
+  if (!result) return false;
+  if (result.get() == Py_None) return true;
+  if (!PyTuple_Check(result.get()) || PyTuple_GET_SIZE(result.get()) != 2) {
+    return wrong_argument_type("_dictionary_defaults result", "tuple[str, str] | None", result.get());
+  }
+  std::pair<std::string, std::string> paths;
+  if (!path_argument(PyTuple_GET_ITEM(result.get(), 0), "_dictionary_defaults result", paths.first) ||
+      !path_argument(PyTuple_GET_ITEM(result.get(), 1), "_dictionary_defaults result", paths.second)) {
+    return false;
+  }
+  out = std::move(paths);
+  return true;
+}
+
 std::optional<config::ConfigBuilder> read_config_file(const std::string& path) {
   auto builder = config::ConfigBuilder::from_file(path);
   if (!builder) {
@@ -122,7 +148,16 @@ std::optional<config::ConfigBuilder> wrong_config(PyObject* value) {
   return std::nullopt;
 }
 
-std::optional<config::ConfigBuilder> config_from_text(PyObject* value) {
+// `path` made absolute against the working directory (as given when that is unknown).
+std::string absolute_path(const std::string& path) {
+  std::error_code ec;
+  fs::path absolute = fs::absolute(path, ec);
+  return ec ? path : absolute.string();
+}
+
+// The builder of a config str; `recipe` gets its form for the recipe: the JSON text itself, or
+// the file's absolute path.
+std::optional<config::ConfigBuilder> config_from_text(PyObject* value, PyRef& recipe) {
   Py_ssize_t size = 0;
   const char* data = PyUnicode_AsUTF8AndSize(value, &size);
   if (data == nullptr) return std::nullopt;
@@ -133,17 +168,23 @@ std::optional<config::ConfigBuilder> config_from_text(PyObject* value) {
       raise_error(builder.error());
       return std::nullopt;
     }
+    recipe = PyRef::borrow(value);
     return std::move(*builder);
   }
   const std::string path(text);
-  if (is_regular_file(path)) return read_config_file(path);
+  if (is_regular_file(path)) {
+    recipe = PyRef::steal(to_str(absolute_path(path)));
+    if (!recipe) return std::nullopt;
+    return read_config_file(path);
+  }
   raise_message("config file [" + path + "] do not exist or is not a file");
   return std::nullopt;
 }
 
-// The builder of a `config`/`config_path` argument.
-std::optional<config::ConfigBuilder> config_from_argument(PyObject* value) {
-  if (PyUnicode_Check(value)) return config_from_text(value);
+// The builder of a `config`/`config_path` argument, and its form for the recipe (a Config
+// is recorded as its JSON text).
+std::optional<config::ConfigBuilder> config_from_argument(PyObject* value, PyRef& recipe) {
+  if (PyUnicode_Check(value)) return config_from_text(value, recipe);
   PyRef module = PyRef::steal(PyImport_ImportModule("varezuzad.config"));
   if (!module) return std::nullopt;
   PyRef config_class = PyRef::steal(PyObject_GetAttrString(module.get(), "Config"));
@@ -154,7 +195,7 @@ std::optional<config::ConfigBuilder> config_from_argument(PyObject* value) {
   PyRef jsons = PyRef::steal(PyObject_CallMethod(value, "as_jsons", nullptr));
   if (!jsons) return std::nullopt;
   if (!PyUnicode_Check(jsons.get())) return wrong_config(jsons.get());
-  return config_from_text(jsons.get());
+  return config_from_text(jsons.get(), recipe);
 }
 
 // A path from _find_dict_path that must exist.
@@ -189,57 +230,102 @@ PyRef pos_tuples(const dic::Grammar& grammar) {
 
 // The shared handle of an assembled dictionary, complete before anyone shares it.
 Result<Handle> make_handle(std::shared_ptr<const dic::AssembledDictionary> assembled, config::Projection projection,
-                           PyRef pos_tuples) {
+                           PyRef pos_tuples, PyRef recipe) {
   auto handle = std::make_shared<DictionaryHandle>();
   handle->context = analysis::AnalysisContext::of(assembled);
   handle->dictionary = std::move(assembled);
   handle->pos_tuples = std::move(pos_tuples);
   handle->projection = projection;
+  handle->recipe = std::move(recipe);
   VZ_ASSIGN_OR_RETURN(handle->default_projector, Projector::build(projection, handle->dictionary->grammar()));
   return Handle(std::move(handle));
 }
 
-PyObject* dictionary_new(PyTypeObject*, PyObject* args, PyObject* kwargs) {
-  static const char* const kNames[] = {"config_path", "resource_dir", "dict", "dict_type", "config"};
-  static const Signature kSignature{"Dictionary", kNames, 0, 4};
-  PyObject* bound[5];
-  if (!bind_call_arguments(kSignature, args, kwargs, bound)) return nullptr;
-  PyObject* config_path = given(bound[0]) ? bound[0] : nullptr;
-  PyObject* config_arg = given(bound[4]) ? bound[4] : nullptr;
-  std::string resource_dir;
-  if (given(bound[1]) && !path_argument(bound[1], "resource_dir", resource_dir)) return nullptr;
-  std::string_view dict_text;
-  std::string_view dict_type_text;
-  if (given(bound[2]) && !text_argument(bound[2], "dict", dict_text)) return nullptr;
-  if (given(bound[3]) && !text_argument(bound[3], "dict_type", dict_type_text)) return nullptr;
+// What a Dictionary is opened with, its arguments bound and checked.
+struct OpenRequest {
+  PyObject* config = nullptr;  // `config` or `config_path` (borrowed), or nullptr
+  std::optional<std::string> resource_dir;
+  std::optional<std::string> dict;  // `dict`, else the deprecated `dict_type`
+  bool dict_type_given = false;     // warns of the deprecated parameter
+  // The working directory of the process that first opened the dictionary, when reopening it
+  // from a recipe: the last resource root, so that relative names that were found there
+  // (instead of in a resource root) are found again.
+  std::optional<std::string> base_dir;
+};
 
-  if (config_path != nullptr && config_arg != nullptr) {
-    return raise_message("Both config and config_path options were specified at the same time, use one of them");
+PyObject* optional_str(const std::optional<std::string>& text) {
+  return text ? to_str(*text) : Py_NewRef(Py_None);
+}
+
+// The recipe tuple (config, resource_dir, dict, base_dir): what opens the same dictionary in
+// another process, whatever its working directory. Relative paths are made absolute; a
+// dictionary type name stays a name (resolved by the dictionary packages installed there).
+PyRef make_recipe(const OpenRequest& request, PyRef config) {
+  std::optional<std::string> resource_dir = request.resource_dir;
+  if (resource_dir) resource_dir = absolute_path(*resource_dir);
+  std::optional<std::string> dict = request.dict;
+  if (dict && is_regular_file(*dict)) dict = absolute_path(*dict);
+  std::optional<std::string> base_dir = request.base_dir;
+  if (!base_dir) {
+    std::error_code ec;
+    fs::path cwd = fs::current_path(ec);
+    if (!ec) base_dir = cwd.string();
   }
-  auto default_file = package_text("_DEFAULT_SETTINGFILE");
+  PyRef items[4] = {
+      config ? config : PyRef::borrow(Py_None),
+      PyRef::steal(optional_str(resource_dir)),
+      PyRef::steal(optional_str(dict)),
+      PyRef::steal(optional_str(base_dir)),
+  };
+  for (const PyRef& item : items) {
+    if (!item) return {};
+  }
+  return PyRef::steal(PyTuple_Pack(4, items[0].get(), items[1].get(), items[2].get(), items[3].get()));
+}
+
+// Reads the default settings and the given configuration, settles the resource roots and the
+// system dictionary, assembles the dictionary and wraps it in a new Dictionary.
+PyObject* open_dictionary(const OpenRequest& request) {
+  // A dictionary type chosen by `dict` brings the settings its package ships, when it ships
+  // any: varezuzad's defaults fit the "core" dictionary only.
+  std::optional<std::pair<std::string, std::string>> own_defaults;
+  if (request.dict && !is_regular_file(*request.dict) && is_type_name(*request.dict) &&
+      !package_defaults(*request.dict, own_defaults)) {
+    return nullptr;
+  }
+  auto default_file = own_defaults ? std::optional(own_defaults->first) : package_text("_DEFAULT_SETTINGFILE");
   if (!default_file) return nullptr;
   auto defaults = read_config_file(*default_file);
   if (!defaults) return nullptr;
 
   config::ConfigBuilder builder = *defaults;
-  if (PyObject* value = config_path != nullptr ? config_path : config_arg; value != nullptr) {
-    auto given_builder = config_from_argument(value);
+  PyRef recipe_config;
+  if (request.config != nullptr) {
+    auto given_builder = config_from_argument(request.config, recipe_config);
     if (!given_builder) return nullptr;
     builder = std::move(*given_builder);
     builder.fallback(*defaults);
   }
-  if (given(bound[1])) builder.root_first(resource_dir);
-  auto default_resources = package_text("_DEFAULT_RESOURCEDIR");
+  if (request.resource_dir) builder.root_first(*request.resource_dir);
+  auto default_resources = own_defaults ? std::optional(own_defaults->second) : package_text("_DEFAULT_RESOURCEDIR");
   if (!default_resources) return nullptr;
   builder.root_last(*default_resources);
+  if (request.base_dir) builder.root_last(*request.base_dir);
+  // The compiled-in char.def, unk.def and rewrite.def answer for names no directory holds.
+  builder.embedded_root_last();
 
-  if (given(bound[3]) && !warn_deprecated("Parameter dict_type of Dictionary() is deprecated, use dict instead")) {
+  if (request.dict_type_given &&
+      !warn_deprecated("Parameter dict_type of Dictionary() is deprecated, use dict instead")) {
     return nullptr;
   }
-  if (given(bound[2]) || given(bound[3])) {
-    const std::string value(given(bound[2]) ? dict_text : dict_type_text);
+  if (request.dict) {
+    const std::string& value = *request.dict;
     if (is_regular_file(value)) {
-      builder.system_dict(value);
+      // Made absolute, so that a resource root holding the same relative name cannot shadow
+      // the file the caller named.
+      std::error_code ec;
+      const fs::path absolute = fs::canonical(value, ec);
+      builder.system_dict(ec ? value : absolute.string());
     } else if (is_type_name(value)) {
       auto path = find_dict_path(value);
       if (!path) return nullptr;
@@ -264,13 +350,42 @@ PyObject* dictionary_new(PyTypeObject*, PyObject* args, PyObject* kwargs) {
   }
   config::Config config = builder.build();
 
+  PyRef recipe = make_recipe(request, std::move(recipe_config));
+  if (!recipe) return nullptr;
   auto assembled = dic::assemble(config, analysis::analyze_headword);
   if (!assembled) return raise_error(kConstructContext, assembled.error());
   PyRef tuples = pos_tuples((*assembled)->grammar());
   if (!tuples) return nullptr;
-  auto handle = make_handle(std::move(*assembled), config.projection(), std::move(tuples));
+  auto handle = make_handle(std::move(*assembled), config.projection(), std::move(tuples), std::move(recipe));
   if (!handle) return raise_error(kConstructContext, handle.error());
   return DictionaryType::make(std::move(*handle), std::move(config));
+}
+
+PyObject* dictionary_new(PyTypeObject*, PyObject* args, PyObject* kwargs) {
+  static const char* const kNames[] = {"config_path", "resource_dir", "dict", "dict_type", "config"};
+  static const Signature kSignature{"Dictionary", kNames, 0, 4};
+  PyObject* bound[5];
+  if (!bind_call_arguments(kSignature, args, kwargs, bound)) return nullptr;
+  PyObject* config_path = given(bound[0]) ? bound[0] : nullptr;
+  PyObject* config_arg = given(bound[4]) ? bound[4] : nullptr;
+  OpenRequest request;
+  std::string resource_dir;
+  if (given(bound[1])) {
+    if (!path_argument(bound[1], "resource_dir", resource_dir)) return nullptr;
+    request.resource_dir = std::move(resource_dir);
+  }
+  std::string_view dict_text;
+  std::string_view dict_type_text;
+  if (given(bound[2]) && !text_argument(bound[2], "dict", dict_text)) return nullptr;
+  if (given(bound[3]) && !text_argument(bound[3], "dict_type", dict_type_text)) return nullptr;
+
+  if (config_path != nullptr && config_arg != nullptr) {
+    return raise_message("Both config and config_path options were specified at the same time, use one of them");
+  }
+  request.config = config_path != nullptr ? config_path : config_arg;
+  request.dict_type_given = given(bound[3]);
+  if (given(bound[2]) || given(bound[3])) request.dict = std::string(given(bound[2]) ? dict_text : dict_type_text);
+  return open_dictionary(request);
 }
 
 // Shared use of self and the open handle; false with an exception set.
@@ -459,6 +574,51 @@ PyObject* d_pos_matcher(DictionaryObject& self, CallArgs call) {
   return new_pos_matcher(open.handle(), bound[0]);
 }
 
+PyObject* d_pre_tokenizer(DictionaryObject& self, CallArgs call) {
+  static const char* const kNames[] = {"mode", "fields", "handler", "projection"};
+  static const Signature kSignature{"pre_tokenizer", kNames, 0, 3};
+  PyObject* bound[4];
+  if (!bind_arguments(kSignature, call, bound)) return nullptr;
+  analysis::SplitMode mode = analysis::SplitMode::C;
+  if (given(bound[0]) && !convert_mode(bound[0], mode)) return nullptr;
+  PyObject* fields = given(bound[1]) ? bound[1] : nullptr;
+  if (fields != nullptr && !PySet_Check(fields)) {
+    wrong_argument_type("fields", "set", fields);
+    return nullptr;
+  }
+  PyObject* handler = given(bound[2]) ? bound[2] : nullptr;
+  std::string_view projection_text;
+  if (given(bound[3]) && !text_argument(bound[3], "projection", projection_text)) return nullptr;
+  if (handler != nullptr && PyCallable_Check(handler) == 0) return raise_message("handler must be callable");
+
+  Open open(self);
+  if (!open.ok()) return nullptr;
+  const Handle& handle = open.handle();
+  if (handler != nullptr) {
+    // The handler reads the morphemes: the fields it asks for, and what the list's projection needs.
+    uint32_t subset = 0;
+    if (!convert_fields(fields, subset)) return nullptr;
+    subset |= Projector::field_of(handle->projection);
+    return new_pre_tokenizer(handle, mode, subset, PyRef::borrow(handler), nullptr);
+  }
+  // Without a handler only the reported form is read. "surface" keeps the dictionary's projection.
+  config::Projection projection = handle->projection;
+  ProjectorRef projector = handle->default_projector;
+  if (given(bound[3])) {
+    auto parsed = config::parse_projection(projection_text);
+    if (!parsed) return raise_error(parsed.error());
+    if (*parsed != config::Projection::Surface) {
+      projection = *parsed;
+      auto built = Projector::build(projection, handle->dictionary->grammar());
+      if (!built) return raise_error(built.error());
+      projector = std::move(*built);
+    }
+  }
+  const uint32_t subset =
+      Projector::field_of(projection) | (Projector::reads_pos(projection) ? InfoSubset::kPosId : 0);
+  return new_pre_tokenizer(handle, mode, subset, PyRef(), std::move(projector));
+}
+
 PyObject* d_text_normalizer(DictionaryObject& self) {
   Open open(self);
   if (!open.ok()) return nullptr;
@@ -498,17 +658,56 @@ PyObject* d_close(DictionaryObject& self) {
   Py_RETURN_NONE;
 }
 
-const char* kind_name(ErrorKind kind) {
-  static const char* const kNames[] = {
-      "ErrWithContext", "Io", "ParseIntError", "FromUtf16", "RegexError", "BinaryParseError",
-      "InvalidUtf16InBinary", "JsonDecode", "InvalidCharacterCategory", "ConfigError", "InvalidHeader",
-      "InvalidDescription", "LexiconSetError", "PluginError", "EosBosDisconnect", "InvalidCharacterCategoryType",
-      "InvalidDataFormat", "WordInfo", "InvalidDictionaryGrammar", "ConnectionMatrixMissing", "InvalidPartOfSpeech",
-      "InvalidWordId", "InvalidRange", "NoOOVPluginProvided", "DictionaryCompatibility", "InputTooLong",
-      "DictionaryCompilationError", "MorphemeListBorrowed",
-  };
-  const auto index = static_cast<size_t>(kind);
-  return index < std::size(kNames) ? kNames[index] : "Unknown";
+// ---- pickling and copying -------------------------------------------------------------------
+
+PyObject* d_reduce(DictionaryObject& self) {
+  SharedUse use(self.state);
+  if (!use) return raise_runtime(kAlreadyMutablyBorrowed);
+  if (!self.handle) {
+    PyErr_SetString(PyExc_TypeError,
+                    "cannot pickle a closed varezuzad.Dictionary: pickle it (or its tokenizers) before close()");
+    return nullptr;
+  }
+  return reduce_to("restore_dictionary", PyRef::steal(PyTuple_Pack(1, self.handle->recipe.get())));
+}
+
+// A copy shares the loaded dictionary; closing one leaves the other open.
+PyObject* d_copy(DictionaryObject& self) {
+  SharedUse use(self.state);
+  if (!use) return raise_runtime(kAlreadyMutablyBorrowed);
+  return DictionaryType::make(self.handle, self.config);
+}
+
+PyObject* bad_recipe(PyObject* recipe) {
+  wrong_argument_type("recipe", "tuple (config, resource_dir, dict, base_dir) of str or None", recipe);
+  return nullptr;
+}
+
+// Dictionary._from_recipe(recipe): opens the dictionary that a recipe of make_recipe describes.
+PyObject* d_from_recipe(CallArgs call) {
+  static const char* const kNames[] = {"recipe"};
+  static const Signature kSignature{"_from_recipe", kNames, 1};
+  PyObject* bound[1];
+  if (!bind_arguments(kSignature, call, bound)) return nullptr;
+  PyObject* recipe = bound[0];
+  if (!PyTuple_Check(recipe) || PyTuple_GET_SIZE(recipe) != 4) return bad_recipe(recipe);
+  for (Py_ssize_t i = 0; i < 4; ++i) {
+    PyObject* item = PyTuple_GET_ITEM(recipe, i);
+    if (item != Py_None && !PyUnicode_Check(item)) return bad_recipe(recipe);
+  }
+  std::optional<std::string> paths[3];  // resource_dir, dict, base_dir
+  for (Py_ssize_t i = 1; i < 4; ++i) {
+    PyObject* item = PyTuple_GET_ITEM(recipe, i);
+    std::string_view text;
+    if (item == Py_None) continue;
+    if (!text_argument(item, "recipe", text)) return nullptr;
+    paths[i - 1] = std::string(text);
+  }
+  PyObject* config = PyTuple_GET_ITEM(recipe, 0);
+  return open_dictionary(OpenRequest{.config = config == Py_None ? nullptr : config,
+                                     .resource_dir = std::move(paths[0]),
+                                     .dict = std::move(paths[1]),
+                                     .base_dir = std::move(paths[2])});
 }
 
 PyObject* dictionary_repr(DictionaryObject& self) {
@@ -527,7 +726,7 @@ PyObject* dictionary_repr(DictionaryObject& self) {
     }
     text += "]";
   } else {
-    text += std::string("<err:") + kind_name(users.error().kind()) + ">";
+    text += "<err:" + users.error().display() + ">";
   }
   text += ")>";
   return to_str(text);
@@ -568,6 +767,20 @@ PyMethodDef dictionary_methods[] = {
         "    fields may be omitted or given as None to match anything. ('名詞',) matches any\n"
         "    noun; (None, None, None, None, None, '終止形‐一般') matches any word in that\n"
         "    conjugation form."),
+    method<d_pre_tokenizer>("pre_tokenizer",
+        "pre_tokenizer(self, /, mode=None, fields=None, handler=None, *, projection=None) -> tokenizers.PreTokenizer\n"
+        "--\n\n"
+        "Creates a pre-tokenizer for the HuggingFace `tokenizers` package (which must be installed),\n"
+        "compatible with that package's own pre-tokenizers: it splits every string into one piece\n"
+        "per morpheme. One object may be used from many threads; each thread analyses on its own.\n\n"
+        ":param mode: split mode (SplitMode or \"A\", \"B\", \"C\"); C by default.\n"
+        ":param fields: the set of word-information fields to load; used only with a handler.\n"
+        ":param handler: a function(index: int, original: NormalizedString, morphemes: MorphemeList)\n"
+        "    -> List[NormalizedString] that makes the pieces itself; it overrides projection. The\n"
+        "    MorphemeList is refilled by the next call on the same thread: do not keep it.\n"
+        "    Without a handler the surfaces of the morphemes are the pieces.\n"
+        ":param projection: a projection name: the pieces are then new strings holding the\n"
+        "    projected forms. \"surface\" (or none) keeps the dictionary's configured projection."),
     method<d_text_normalizer>("text_normalizer",
         "text_normalizer(self, /) -> TextNormalizer\n--\n\n"
         "A TextNormalizer that applies this dictionary's input-text plugins."),
@@ -579,6 +792,17 @@ PyMethodDef dictionary_methods[] = {
         "close(self, /) -> ()\n--\n\n"
         "Releases this object's reference to the loaded dictionary. Tokenizers and other objects\n"
         "created earlier keep working."),
+    method<d_reduce>("__reduce__",
+        "__reduce__($self, /)\n--\n\n"
+        "Pickles the dictionary as the arguments it was opened with (relative paths made\n"
+        "absolute), never as its memory: unpickling opens the dictionary anew, once per process."),
+    method<d_copy>("__copy__",
+        "__copy__($self, /)\n--\n\n"
+        "Another Dictionary over the same loaded dictionary; closing one leaves the other open."),
+    method<d_from_recipe>("_from_recipe",
+        "_from_recipe(recipe)\n--\n\n"
+        "Opens the dictionary a pickled Dictionary was opened with (used by unpickling).",
+        METH_STATIC),
     kEndOfMethods,
 };
 

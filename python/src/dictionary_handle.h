@@ -1,7 +1,8 @@
 // DictionaryHandle: the loaded dictionary as every Python object made from a `Dictionary`
 // shares it — the assembled dictionary, an analysis context over it, the parts of speech
 // converted once to Python tuples (index = POS id) and the default projector of the
-// configuration. Held through one shared_ptr; the last holder releases it.
+// configuration, and the recipe it was opened with (for pickling). Held through one
+// shared_ptr; the last holder releases it.
 //
 // Thread-safety: immutable after creation. The POS tuples are Python objects: they are only
 // touched with the GIL held, and the handle is released by Python objects' deallocators,
@@ -24,6 +25,9 @@ struct DictionaryHandle {
   PyRef pos_tuples;  // tuple of tuples of six str
   config::Projection projection = config::Projection::Surface;
   ProjectorRef default_projector;
+  // What opens this dictionary again in another process: the tuple (config, resource_dir,
+  // dict, base_dir) of Dictionary's arguments, relative paths made absolute (dictionary.cpp).
+  PyRef recipe;
 
   const dic::LexiconSet& lexicon() const { return dictionary->lexicon_set(); }
   size_t pos_count() const { return static_cast<size_t>(PyTuple_GET_SIZE(pos_tuples.get())); }

@@ -10,6 +10,7 @@
 #include "dic/word_info/info_subset.h"
 #include "module_items.h"
 #include "morpheme.h"
+#include "pickling.h"
 #include "py_call.h"
 #include "py_errors.h"
 #include "py_text.h"
@@ -207,6 +208,37 @@ PyObject* tokenizer_tokenize(TokenizerObject& self, CallArgs call) {
   return list.release();
 }
 
+// The `fields` argument that gives `subset` again: None for all fields, else the names of its
+// bits as a tuple. The bits without a name (0x020, 0x040) come back through widen_subset.
+PyRef fields_argument_of(uint32_t subset) {
+  static const char* const kNames[] = {"pos",     "surface", "reading_form",   "normalized_form",   "dictionary_form",
+                                       "split_b", "split_a", "word_structure", "synonym_group_ids", "user_data"};
+  if (subset == InfoSubset::kAll) return PyRef::borrow(Py_None);
+  PyRef names = PyRef::steal(PyList_New(0));
+  if (!names) return {};
+  for (const char* name : kNames) {
+    if ((subset & *InfoSubset::field_bit(name)) == 0) continue;
+    PyRef text = PyRef::steal(PyUnicode_FromString(name));
+    if (!text || PyList_Append(names.get(), text.get()) < 0) return {};
+  }
+  return PyRef::steal(PyList_AsTuple(names.get()));
+}
+
+// Pickles as (dictionary recipe, mode, fields, projection): unpickling makes a new tokenizer
+// over the dictionary opened from the recipe.
+PyObject* tokenizer_reduce(TokenizerObject& self) {
+  static const char* const kModeNames[] = {"A", "B", "C"};
+  SharedUse use(self.state);
+  if (!use) return raise_runtime(kAlreadyMutablyBorrowed);
+  PyRef fields = fields_argument_of(self.tokenizer->subset().bits);
+  if (!fields) return nullptr;
+  const std::string_view projection = config::projection_name(Projector::projection_of(self.projector));
+  return reduce_to("restore_tokenizer",
+                   PyRef::steal(Py_BuildValue("(OsOs#)", self.handle->recipe.get(),
+                                              kModeNames[static_cast<int>(self.tokenizer->mode())], fields.get(),
+                                              projection.data(), static_cast<Py_ssize_t>(projection.size()))));
+}
+
 PyObject* tokenizer_mode(TokenizerObject& self) {
   SharedUse use(self.state);
   if (!use) return raise_runtime(kAlreadyMutablyBorrowed);
@@ -215,6 +247,10 @@ PyObject* tokenizer_mode(TokenizerObject& self) {
 
 PyMethodDef tokenizer_methods[] = {
     method<tokenizer_tokenize>("tokenize", kTokenizeDoc),
+    method<tokenizer_reduce>("__reduce__",
+        "__reduce__($self, /)\n--\n\n"
+        "Pickles the tokenizer as its dictionary's recipe, mode, fields and projection: unpickling\n"
+        "makes a new tokenizer over the dictionary opened anew, once per process."),
     kEndOfMethods,
 };
 
@@ -240,7 +276,7 @@ bool convert_fields(PyObject* value, uint32_t& out) {
     out = InfoSubset::kAll;
     return true;
   }
-  if (!PyAnySet_Check(value)) return wrong_argument_type("fields", "set", value);
+  if (!PySet_Check(value)) return wrong_argument_type("fields", "set", value);
   uint32_t bits = 0;
   PyRef iterator = PyRef::steal(PyObject_GetIter(value));
   if (!iterator) return false;

@@ -128,7 +128,11 @@ class MatrixParser {
     return true;
   }
 
+  // One line with its line end, the general way.
   Status parse_line(std::string_view line) {
+    // Messages quote the line without its ending, so that they stay on one line.
+    if (!line.empty() && line.back() == '\n') line.remove_suffix(1);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     auto located = [&](const BuildCause& cause) { return fail(cause.at(file_, line_)); };
     if (!unicode::is_valid_utf8(line)) return located(cause::io("stream did not contain valid UTF-8"));
     if (is_blank_line(line)) return {};

@@ -36,6 +36,8 @@ class SystemLexiconIndex {
   // The entry carrying this reference id, when its headword, POS id and reading match.
   virtual std::optional<uint32_t> find_reference(std::string_view reference_id, std::string_view headword,
                                                  uint16_t pos_id, std::string_view reading) const = 0;
+  // The index-form length (UTF-8 bytes) of a word, nothing when the id names no entry.
+  virtual std::optional<size_t> index_form_length(uint32_t word_id) const = 0;
 };
 
 struct Resolution {

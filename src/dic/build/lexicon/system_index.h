@@ -44,11 +44,13 @@ class SystemIndex : public SystemLexiconIndex {
                                     std::string_view reading) const override;
   std::optional<uint32_t> find_reference(std::string_view reference_id, std::string_view headword,
                                          uint16_t pos_id, std::string_view reading) const override;
+  std::optional<size_t> index_form_length(uint32_t word_id) const override;
 
  private:
   struct Word {
     uint32_t word_id;
     uint16_t pos_id;
+    uint16_t index_form_length;
     std::string headword;
     std::string reading;
   };
