@@ -1,6 +1,8 @@
 // DictionaryBuilder::compile: writes the binary dictionary file, part by part (the writers are
 // in write/part_writers.h), into one in-memory image that goes to the output in one call.
 #include <functional>
+#include <system_error>
+#include <thread>
 
 #include "dic/build/build_error.h"
 #include "dic/build/dictionary_builder.h"
@@ -41,17 +43,31 @@ Status DictionaryBuilder::compile(const ByteWriter& writer) {
     return write_pos_table(collector_.pos_table, inherited_pos_, out);
   }));
 
-  const WordIndex index = build_word_index(entries);
-  VZ_ASSIGN_OR_RETURN(const std::vector<uint32_t> trie, build_trie(index.keys));
+  // The string layout, the longest step, runs on a second thread beside the index and the
+  // trie (both only read the entries); without a thread to be had it runs here afterwards.
   StringStore strings;
-  VZ_RETURN_IF_ERROR(lay_out_strings(entries, strings));
+  Status laid_out;
+  std::thread layout_thread;
+  try {
+    layout_thread = std::thread([&] { laid_out = lay_out_strings(entries, strings); });
+  } catch (const std::system_error&) {
+  }
+  const WordIndex index = build_word_index(entries);
+  Result<std::vector<uint32_t>> trie = build_trie(index.keys);
+  if (layout_thread.joinable()) {
+    layout_thread.join();
+  } else {
+    laid_out = lay_out_strings(entries, strings);
+  }
+  VZ_RETURN_IF_ERROR(trie);
+  VZ_RETURN_IF_ERROR(laid_out);
 
   VZ_RETURN_IF_ERROR(add_part(dic::DictPart::WordPointers, "word_id table", [&](std::string& out) {
     out += index.word_id_table;
     return Status{};
   }));
   VZ_RETURN_IF_ERROR(add_part(dic::DictPart::TrieIndex, "trie", [&](std::string& out) {
-    write_trie(trie, out);
+    write_trie(*trie, out);
     return Status{};
   }));
   VZ_RETURN_IF_ERROR(add_part(dic::DictPart::Strings, "strings", [&](std::string& out) {

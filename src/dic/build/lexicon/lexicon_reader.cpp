@@ -323,9 +323,15 @@ class RowParser {
     } else if (*dictionary_raw == "*") {
       return fail_cause(cause::invalid_split("*"));
     } else {
-      auto ref = parse_reference(*dictionary_raw);
-      if (!ref) return fail_cause(ref.error());
-      entry.dictionary_form = *ref;
+      // The forms of one conjugating word come in a run of rows naming the same dictionary
+      // form: the previous row's result is reused.
+      if (*dictionary_raw != previous_dictionary_raw_) {
+        auto ref = parse_reference(*dictionary_raw);
+        if (!ref) return fail_cause(ref.error());
+        previous_dictionary_raw_.assign(*dictionary_raw);
+        previous_dictionary_form_ = *ref;
+      }
+      entry.dictionary_form = previous_dictionary_form_;
     }
 
     auto normalized = parse_normalized_form(*normalized_raw, entry);
@@ -495,6 +501,8 @@ class RowParser {
   const CsvRecord* record_ = nullptr;
   std::string scratch_;
   std::array<std::string, 6> pos_scratch_;
+  std::string previous_dictionary_raw_;  // empty: none yet (an empty field is never parsed)
+  EntryRef previous_dictionary_form_;
   std::array<std::string, 6> reference_pos_scratch_;
 };
 
