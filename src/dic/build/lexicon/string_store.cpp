@@ -31,18 +31,19 @@ uint64_t mix(uint64_t hash) {
 }
 
 // The needed texts that are not placed yet, by hash: a counting Bloom filter (two 4-bit
-// counters in one 64-bit word) in front of an open-addressing table of (64-bit hash, text
-// id). Most substrings of a text are either not needed or needed texts placed long ago (the
-// same short readings recur in thousands of texts); placing a text takes it out of the
-// filter, so the filter, small enough for the cache, answers almost every query alone.
+// counters in one 64-bit word) in front of an open-addressing table of slots, each holding a
+// text's 64-bit key, its bytes' address and its id, so that a probe and the comparison read
+// one slot and the text itself. Most substrings of a text are either not needed or needed
+// texts placed long ago (the same short readings recur in thousands of texts); placing a text
+// takes it out of the filter, so the filter, small enough for the cache, answers almost every
+// query alone.
 class UnplacedTexts {
  public:
-  // `keys[i]` is the key of text `ids[i]`.
-  UnplacedTexts(const TextPool& texts, std::span<const TextId> ids, std::span<const uint64_t> keys) : texts_(texts) {
+  // `keys[i]` is the key of `texts[i]`, whose id is `ids[i]`.
+  UnplacedTexts(std::span<const std::string_view> texts, std::span<const TextId> ids, std::span<const uint64_t> keys) {
     size_t slots = 1024;
     while (slots < ids.size() * 2) slots *= 2;
-    hashes_.assign(slots, 0);
-    ids_.assign(slots, 0);
+    slots_.assign(slots, Slot{});
     size_t words = 1024;
     while (words < ids.size() / 2) words *= 2;  // 32 counters per text
     counters_.assign(words, 0);
@@ -55,9 +56,8 @@ class UnplacedTexts {
       const uint64_t key = keys[i];
       count(key, +1);
       size_t slot = home_slot(key);
-      while (hashes_[slot] != 0) slot = (slot + 1) & (hashes_.size() - 1);
-      hashes_[slot] = key;
-      ids_[slot] = ids[i];
+      while (slots_[slot].key != 0) slot = (slot + 1) & (slots_.size() - 1);
+      slots_[slot] = {key, texts[i].data(), static_cast<uint32_t>(texts[i].size()), ids[i]};
     }
   }
 
@@ -66,7 +66,7 @@ class UnplacedTexts {
 
   // Lookups are memory bound: a caller with many keys at hand prefetches first.
   void prefetch_filter(uint64_t key) const { __builtin_prefetch(&counters_[key & (counters_.size() - 1)]); }
-  void prefetch_slot(uint64_t key) const { __builtin_prefetch(&hashes_[home_slot(key)]); }
+  void prefetch_slot(uint64_t key) const { __builtin_prefetch(&slots_[home_slot(key)]); }
 
   // False when no unplaced text has this key (no false negatives).
   bool may_hold(uint64_t key) const {
@@ -79,19 +79,29 @@ class UnplacedTexts {
   // as placed.
   std::optional<TextId> take(std::string_view text, uint64_t key) {
     if (!may_hold(key)) return std::nullopt;
-    for (size_t slot = home_slot(key);; slot = (slot + 1) & (hashes_.size() - 1)) {
-      if (hashes_[slot] == 0) return std::nullopt;
-      if (hashes_[slot] != key || (ids_[slot] & kTakenBit) != 0 || texts_[ids_[slot]] != text) continue;
-      ids_[slot] |= kTakenBit;
+    for (size_t slot = home_slot(key);; slot = (slot + 1) & (slots_.size() - 1)) {
+      Slot& found = slots_[slot];
+      if (found.key == 0) return std::nullopt;
+      if (found.key != key || (found.id & kTakenBit) != 0 || std::string_view(found.data, found.size) != text) {
+        continue;
+      }
+      found.id |= kTakenBit;
       count(key, -1);
-      return ids_[slot] & ~kTakenBit;
+      return found.id & ~kTakenBit;
     }
   }
 
  private:
   static constexpr uint32_t kTakenBit = 0x80000000u;
 
-  size_t home_slot(uint64_t key) const { return (key >> 32) & (hashes_.size() - 1); }
+  struct Slot {
+    uint64_t key = 0;  // 0: free
+    const char* data = nullptr;
+    uint32_t size = 0;
+    uint32_t id = 0;  // with kTakenBit once placed
+  };
+
+  size_t home_slot(uint64_t key) const { return (key >> 32) & (slots_.size() - 1); }
   // The bit offsets of a key's two counters in its word.
   static std::pair<unsigned, unsigned> counter_shifts(uint64_t key) {
     return {static_cast<unsigned>((key >> 20) & 15) * 4, static_cast<unsigned>((key >> 24) & 15) * 4};
@@ -108,9 +118,7 @@ class UnplacedTexts {
     }
   }
 
-  const TextPool& texts_;
-  std::vector<uint64_t> hashes_;  // by slot
-  std::vector<uint32_t> ids_;     // by slot, with kTakenBit
+  std::vector<Slot> slots_;
   std::vector<uint64_t> counters_;
 };
 
@@ -181,13 +189,15 @@ CauseResult<void> StringStore::layout(const TextPool& texts, const std::vector<T
     return a.text < b.text;
   });
   UnplacedTexts unplaced = [&] {
+    std::vector<std::string_view> views(order.size());
     std::vector<TextId> ids(order.size());
     std::vector<uint64_t> keys(order.size());
     for (size_t i = 0; i < order.size(); ++i) {
+      views[i] = order[i].text;
       ids[i] = order[i].id;
       keys[i] = order[i].key;
     }
-    return UnplacedTexts(texts, ids, keys);
+    return UnplacedTexts(views, ids, keys);
   }();
   // Lengths that some needed text has: sub-texts of other lengths cannot be needed.
   std::vector<bool> needed_length(static_cast<size_t>(longest) + 1, false);
