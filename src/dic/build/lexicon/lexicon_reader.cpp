@@ -212,6 +212,10 @@ class RowParser {
       return fail_cause(cause::invalid_field_size("fields", static_cast<int64_t>(record.size()), kColumnCount));
     }
 
+    // Interning waits on memory: the lookups of the row's two main texts start together.
+    texts_.prefetch(optional(INDEX_FORM));
+    texts_.prefetch(optional(READING_FORM));
+
     auto index_form = required(INDEX_FORM);
     if (!index_form) return fail_cause(index_form.error());
     auto index_text = intern_text(*index_form);

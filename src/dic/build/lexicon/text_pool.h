@@ -28,6 +28,8 @@ class TextPool {
 
   // The id of `text`, stored with the next id when it is new.
   TextId intern(std::string_view text);
+  // Starts fetching the memory a lookup of `text` reads first.
+  void prefetch(std::string_view text) const { __builtin_prefetch(&slots_[hash_of(text) & (slots_.size() - 1)]); }
   // The id of `text` when it is stored.
   std::optional<TextId> find(std::string_view text) const;
 
