@@ -45,7 +45,9 @@ def replaced_on_success(path: str) -> Iterator[str]:
             with open(tmp, "rb") as source, open(target, "wb") as sink:
                 shutil.copyfileobj(source, sink)
         else:
-            os.chmod(tmp, _final_mode(target))
+            mode = _existing_mode(target)
+            if mode is not None:
+                os.chmod(tmp, mode)
             os.replace(tmp, target)
     finally:
         with contextlib.suppress(FileNotFoundError):
@@ -158,8 +160,9 @@ def _named_temporary(path: str, target: str) -> str:
 def _link_into_place(stream: IO[str], target: str) -> None:
     """Gives the unnamed file behind `stream` the name `target`."""
     fd = stream.fileno()
-    if os.path.exists(target):
-        os.fchmod(fd, _final_mode(target))
+    mode = _existing_mode(target)
+    if mode is not None:
+        os.fchmod(fd, mode)
     tmp = _temporary_name(target)
     # Only linkat(2) with AT_SYMLINK_FOLLOW links the file behind /proc/self/fd/N (link(2) fails
     # with EXDEV), and os.link calls linkat only when given a directory descriptor.
@@ -176,10 +179,11 @@ def _link_into_place(stream: IO[str], target: str) -> None:
         raise
 
 
-def _final_mode(target: str) -> int:
+def _existing_mode(target: str) -> Optional[int]:
+    """The mode of the file to be replaced, if there is one. A new file needs none: its
+    temporary was created with 0666, which the kernel narrowed by the umask (reading the umask
+    here would mean setting it, a race with other threads)."""
     try:
         return stat.S_IMODE(os.stat(target).st_mode)
     except FileNotFoundError:
-        umask = os.umask(0o022)
-        os.umask(umask)
-        return 0o666 & ~umask
+        return None
