@@ -99,6 +99,19 @@ TEST(MorphemeListTest, CollectingSwapsBuffersAndRefusesWhileBorrowed) {
   EXPECT_EQ(f.list->input().original(), "東");
 }
 
+TEST(MorphemeListTest, InternalCostOfASplitPathSaturatesInsteadOfOverflowing) {
+  // Mode A splits 東京都 first; its parts carry the total 0x7fffffff, while the path ends far
+  // below zero, so the difference does not fit 32 bits.
+  const std::string csv = row("東", 1, 1, 10) + row("京", 1, 1, 10) + row("東京都", 1, 1, -30000, "名詞", "0/1", "*") +
+                          row("庁", 1, 1, -30000);
+  Fixture f(csv, SplitMode::A);
+  ASSERT_TRUE(f.analyse("東京都庁"));
+  ASSERT_EQ(f.list->size(), 3u);
+  ASSERT_EQ(f.list->path().front().total_cost, 0x7fffffff);
+  ASSERT_LT(int64_t{f.list->path().back().total_cost} - f.list->path().front().total_cost, INT32_MIN);
+  EXPECT_EQ(f.list->get_internal_cost(), INT32_MIN);
+}
+
 TEST(MorphemeListTest, SplitIntoLaysPartsByIndexFormLength) {
   // 0 東, 1 京, 2 東京都庁 (A = 0/1/3), 3 都庁.
   const std::string csv = row("東", 1, 1, 10) + row("京", 1, 1, 10) + row("東京都庁", 1, 1, 1, "名詞", "0/1/3", "*") +
