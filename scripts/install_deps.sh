@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what building and testing varezuzad needs on a fresh Debian machine:
-# the compiler's libraries from Debian, the Python build, test and type-check tools from PyPI,
-# and Dask for the tests of varezuzad.dask (an optional dependency of the package itself).
+# the compiler's libraries from Debian, the Python build, test and type-check tools and the
+# `tokenizers` package (which Dictionary.pre_tokenizer() plugs into) from PyPI, and Dask for
+# the tests of varezuzad.dask (an optional dependency of the package itself).
 # Safe to re-run: packages already present are not fetched again.
 set -euo pipefail
 export PIP_ROOT_USER_ACTION=ignore PIP_DISABLE_PIP_VERSION_CHECK=1
@@ -11,7 +12,7 @@ DEBIAN_PACKAGES=(
   libicu-dev libpcre2-dev nlohmann-json3-dev libgtest-dev
   mecab mecab-ipadic mecab-ipadic-utf8
 )
-PYTHON_PACKAGES=(scikit-build-core pytest mypy "dask[distributed]")
+PYTHON_PACKAGES=(scikit-build-core pytest mypy tokenizers "dask[distributed]")
 
 missing=()
 for package in "${DEBIAN_PACKAGES[@]}"; do

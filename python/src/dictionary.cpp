@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <utility>
 
 #include "dic/assembly/headword_analysis.h"
 #include "args.h"
@@ -14,6 +15,7 @@
 #include "morpheme.h"
 #include "pickling.h"
 #include "pos_matcher.h"
+#include "pretokenizer.h"
 #include "py_call.h"
 #include "py_errors.h"
 #include "py_text.h"
@@ -106,6 +108,29 @@ std::optional<std::string> find_dict_path(std::string_view name) {
   std::string path;
   if (!path_argument(result.get(), "_find_dict_path result", path)) return std::nullopt;
   return path;
+}
+
+// The settings file and resource directory a dictionary package ships for itself
+// (varezuzad._dictionary_defaults(name): None, or a tuple of two str); its exceptions propagate.
+// Returns false with the exception set; `out` stays empty for None.
+bool package_defaults(std::string_view name, std::optional<std::pair<std::string, std::string>>& out) {
+  PyRef function = package_attribute("_dictionary_defaults");
+  if (!function) return false;
+  PyRef argument = PyRef::steal(to_str(name));
+  if (!argument) return false;
+  PyRef result = PyRef::steal(PyObject_CallOneArg(function.get(), argument.get()));
+  if (!result) return false;
+  if (result.get() == Py_None) return true;
+  if (!PyTuple_Check(result.get()) || PyTuple_GET_SIZE(result.get()) != 2) {
+    return wrong_argument_type("_dictionary_defaults result", "tuple[str, str] | None", result.get());
+  }
+  std::pair<std::string, std::string> paths;
+  if (!path_argument(PyTuple_GET_ITEM(result.get(), 0), "_dictionary_defaults result", paths.first) ||
+      !path_argument(PyTuple_GET_ITEM(result.get(), 1), "_dictionary_defaults result", paths.second)) {
+    return false;
+  }
+  out = std::move(paths);
+  return true;
 }
 
 std::optional<config::ConfigBuilder> read_config_file(const std::string& path) {
@@ -261,7 +286,14 @@ PyRef make_recipe(const OpenRequest& request, PyRef config) {
 // Reads the default settings and the given configuration, settles the resource roots and the
 // system dictionary, assembles the dictionary and wraps it in a new Dictionary.
 PyObject* open_dictionary(const OpenRequest& request) {
-  auto default_file = package_text("_DEFAULT_SETTINGFILE");
+  // A dictionary type chosen by `dict` brings the settings its package ships, when it ships
+  // any: varezuzad's defaults fit the "core" dictionary only.
+  std::optional<std::pair<std::string, std::string>> own_defaults;
+  if (request.dict && !is_regular_file(*request.dict) && is_type_name(*request.dict) &&
+      !package_defaults(*request.dict, own_defaults)) {
+    return nullptr;
+  }
+  auto default_file = own_defaults ? std::optional(own_defaults->first) : package_text("_DEFAULT_SETTINGFILE");
   if (!default_file) return nullptr;
   auto defaults = read_config_file(*default_file);
   if (!defaults) return nullptr;
@@ -275,10 +307,12 @@ PyObject* open_dictionary(const OpenRequest& request) {
     builder.fallback(*defaults);
   }
   if (request.resource_dir) builder.root_first(*request.resource_dir);
-  auto default_resources = package_text("_DEFAULT_RESOURCEDIR");
+  auto default_resources = own_defaults ? std::optional(own_defaults->second) : package_text("_DEFAULT_RESOURCEDIR");
   if (!default_resources) return nullptr;
   builder.root_last(*default_resources);
   if (request.base_dir) builder.root_last(*request.base_dir);
+  // The compiled-in char.def, unk.def and rewrite.def answer for names no directory holds.
+  builder.embedded_root_last();
 
   if (request.dict_type_given &&
       !warn_deprecated("Parameter dict_type of Dictionary() is deprecated, use dict instead")) {
@@ -287,7 +321,11 @@ PyObject* open_dictionary(const OpenRequest& request) {
   if (request.dict) {
     const std::string& value = *request.dict;
     if (is_regular_file(value)) {
-      builder.system_dict(value);
+      // Made absolute, so that a resource root holding the same relative name cannot shadow
+      // the file the caller named.
+      std::error_code ec;
+      const fs::path absolute = fs::canonical(value, ec);
+      builder.system_dict(ec ? value : absolute.string());
     } else if (is_type_name(value)) {
       auto path = find_dict_path(value);
       if (!path) return nullptr;
@@ -536,6 +574,51 @@ PyObject* d_pos_matcher(DictionaryObject& self, CallArgs call) {
   return new_pos_matcher(open.handle(), bound[0]);
 }
 
+PyObject* d_pre_tokenizer(DictionaryObject& self, CallArgs call) {
+  static const char* const kNames[] = {"mode", "fields", "handler", "projection"};
+  static const Signature kSignature{"pre_tokenizer", kNames, 0, 3};
+  PyObject* bound[4];
+  if (!bind_arguments(kSignature, call, bound)) return nullptr;
+  analysis::SplitMode mode = analysis::SplitMode::C;
+  if (given(bound[0]) && !convert_mode(bound[0], mode)) return nullptr;
+  PyObject* fields = given(bound[1]) ? bound[1] : nullptr;
+  if (fields != nullptr && !PySet_Check(fields)) {
+    wrong_argument_type("fields", "set", fields);
+    return nullptr;
+  }
+  PyObject* handler = given(bound[2]) ? bound[2] : nullptr;
+  std::string_view projection_text;
+  if (given(bound[3]) && !text_argument(bound[3], "projection", projection_text)) return nullptr;
+  if (handler != nullptr && PyCallable_Check(handler) == 0) return raise_message("handler must be callable");
+
+  Open open(self);
+  if (!open.ok()) return nullptr;
+  const Handle& handle = open.handle();
+  if (handler != nullptr) {
+    // The handler reads the morphemes: the fields it asks for, and what the list's projection needs.
+    uint32_t subset = 0;
+    if (!convert_fields(fields, subset)) return nullptr;
+    subset |= Projector::field_of(handle->projection);
+    return new_pre_tokenizer(handle, mode, subset, PyRef::borrow(handler), nullptr);
+  }
+  // Without a handler only the reported form is read. "surface" keeps the dictionary's projection.
+  config::Projection projection = handle->projection;
+  ProjectorRef projector = handle->default_projector;
+  if (given(bound[3])) {
+    auto parsed = config::parse_projection(projection_text);
+    if (!parsed) return raise_error(parsed.error());
+    if (*parsed != config::Projection::Surface) {
+      projection = *parsed;
+      auto built = Projector::build(projection, handle->dictionary->grammar());
+      if (!built) return raise_error(built.error());
+      projector = std::move(*built);
+    }
+  }
+  const uint32_t subset =
+      Projector::field_of(projection) | (Projector::reads_pos(projection) ? InfoSubset::kPosId : 0);
+  return new_pre_tokenizer(handle, mode, subset, PyRef(), std::move(projector));
+}
+
 PyObject* d_text_normalizer(DictionaryObject& self) {
   Open open(self);
   if (!open.ok()) return nullptr;
@@ -627,19 +710,6 @@ PyObject* d_from_recipe(CallArgs call) {
                                      .base_dir = std::move(paths[2])});
 }
 
-const char* kind_name(ErrorKind kind) {
-  static const char* const kNames[] = {
-      "ErrWithContext", "Io", "ParseIntError", "FromUtf16", "RegexError", "BinaryParseError",
-      "InvalidUtf16InBinary", "JsonDecode", "InvalidCharacterCategory", "ConfigError", "InvalidHeader",
-      "InvalidDescription", "LexiconSetError", "PluginError", "EosBosDisconnect", "InvalidCharacterCategoryType",
-      "InvalidDataFormat", "WordInfo", "InvalidDictionaryGrammar", "ConnectionMatrixMissing", "InvalidPartOfSpeech",
-      "InvalidWordId", "InvalidRange", "NoOOVPluginProvided", "DictionaryCompatibility", "InputTooLong",
-      "DictionaryCompilationError", "MorphemeListBorrowed",
-  };
-  const auto index = static_cast<size_t>(kind);
-  return index < std::size(kNames) ? kNames[index] : "Unknown";
-}
-
 PyObject* dictionary_repr(DictionaryObject& self) {
   std::string text = "<VelkariDictionary(system=";
   if (auto system = self.config.resolved_system_dict()) {
@@ -656,7 +726,7 @@ PyObject* dictionary_repr(DictionaryObject& self) {
     }
     text += "]";
   } else {
-    text += std::string("<err:") + kind_name(users.error().kind()) + ">";
+    text += "<err:" + users.error().display() + ">";
   }
   text += ")>";
   return to_str(text);
@@ -697,6 +767,20 @@ PyMethodDef dictionary_methods[] = {
         "    fields may be omitted or given as None to match anything. ('名詞',) matches any\n"
         "    noun; (None, None, None, None, None, '終止形‐一般') matches any word in that\n"
         "    conjugation form."),
+    method<d_pre_tokenizer>("pre_tokenizer",
+        "pre_tokenizer(self, /, mode=None, fields=None, handler=None, *, projection=None) -> tokenizers.PreTokenizer\n"
+        "--\n\n"
+        "Creates a pre-tokenizer for the HuggingFace `tokenizers` package (which must be installed),\n"
+        "compatible with that package's own pre-tokenizers: it splits every string into one piece\n"
+        "per morpheme. One object may be used from many threads; each thread analyses on its own.\n\n"
+        ":param mode: split mode (SplitMode or \"A\", \"B\", \"C\"); C by default.\n"
+        ":param fields: the set of word-information fields to load; used only with a handler.\n"
+        ":param handler: a function(index: int, original: NormalizedString, morphemes: MorphemeList)\n"
+        "    -> List[NormalizedString] that makes the pieces itself; it overrides projection. The\n"
+        "    MorphemeList is refilled by the next call on the same thread: do not keep it.\n"
+        "    Without a handler the surfaces of the morphemes are the pieces.\n"
+        ":param projection: a projection name: the pieces are then new strings holding the\n"
+        "    projected forms. \"surface\" (or none) keeps the dictionary's configured projection."),
     method<d_text_normalizer>("text_normalizer",
         "text_normalizer(self, /) -> TextNormalizer\n--\n\n"
         "A TextNormalizer that applies this dictionary's input-text plugins."),

@@ -5,9 +5,11 @@
 #include "module_items.h"
 #include "morpheme.h"
 #include "pos_matcher.h"
+#include "pretokenizer.h"
 #include "py_call.h"
 #include "text_normalizer.h"
 #include "tokenizer.h"
+#include "word_parts.h"
 
 namespace varezuzad::py {
 
@@ -22,7 +24,9 @@ constexpr AddToModule kModuleItems[] = {
     add_tokenizer,
     add_morpheme_classes,
     add_pos_matcher,
+    add_pre_tokenizer,
     add_build_functions,
+    add_word_parts,
 };
 
 int exec_module(PyObject* module) {

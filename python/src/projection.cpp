@@ -33,6 +33,11 @@ uint32_t Projector::field_of(Projection projection) {
   return 0;
 }
 
+bool Projector::reads_pos(Projection projection) {
+  return projection == Projection::DictionaryAndSurface || projection == Projection::NormalizedAndSurface ||
+         projection == Projection::NormalizedNouns;
+}
+
 Result<std::shared_ptr<const Projector>> Projector::build(Projection projection, const dic::Grammar& grammar) {
   if (projection == Projection::Surface) return std::shared_ptr<const Projector>{};
   std::shared_ptr<Projector> projector(new Projector());
@@ -63,6 +68,21 @@ Result<std::shared_ptr<const Projector>> Projector::build(Projection projection,
     if (member) projector->members_.insert(static_cast<uint16_t>(id));
   }
   return std::shared_ptr<const Projector>(std::move(projector));
+}
+
+Result<std::string_view> projected_surface(const Projector* projector, analysis::MorphemeList& list, size_t i) {
+  const Form form = projector == nullptr ? Form::Surface : projector->form_for(list.pos_id(i));
+  switch (form) {
+    case Form::Surface:
+      return list.surface(i);
+    case Form::Normalized:
+      return list.normalized_form(i);
+    case Form::Reading:
+      return list.reading_form(i);
+    case Form::Dictionary:
+      return list.dictionary_form(i);
+  }
+  return list.surface(i);
 }
 
 }  // namespace varezuzad::py

@@ -8,8 +8,10 @@
 
 #include <cstdint>
 #include <memory>
+#include <string_view>
 #include <unordered_set>
 
+#include "analysis/mlist.h"
 #include "config/projection.h"
 #include "dic/grammar.h"
 #include "util/error.h"
@@ -30,6 +32,8 @@ class Projector {
   static config::Projection projection_of(const std::shared_ptr<const Projector>& projector) {
     return projector ? projector->projection_ : config::Projection::Surface;
   }
+  // Whether the projector chooses the form by part of speech (and so needs the POS id loaded).
+  static bool reads_pos(config::Projection projection);
 
   // The form to report for a morpheme with this POS id.
   Form form_for(uint16_t pos_id) const {
@@ -48,5 +52,9 @@ class Projector {
 };
 
 using ProjectorRef = std::shared_ptr<const Projector>;
+
+// The text reported for morpheme `i` of an analysed list: its surface without a projector,
+// else the form the projector chooses.
+Result<std::string_view> projected_surface(const Projector* projector, analysis::MorphemeList& list, size_t i);
 
 }  // namespace varezuzad::py

@@ -276,7 +276,7 @@ bool convert_fields(PyObject* value, uint32_t& out) {
     out = InfoSubset::kAll;
     return true;
   }
-  if (!PyAnySet_Check(value)) return wrong_argument_type("fields", "set", value);
+  if (!PySet_Check(value)) return wrong_argument_type("fields", "set", value);
   uint32_t bits = 0;
   PyRef iterator = PyRef::steal(PyObject_GetIter(value));
   if (!iterator) return false;

@@ -27,9 +27,8 @@ _HERE = os.path.dirname(os.path.abspath(__file__))
 _HOW_TO_MAKE = {
     "core": "it is built from Debian's IPAdic (package mecab-ipadic) and installed by "
             "`bash scripts/setup.sh` (dictionaries/velkaridict_core/make_dictionary.py --install)",
-    "full": "no such package is built by this project yet; one can be made from Debian's UniDic "
-            "(package unidic-mecab) with `varezuzad import-mecab` and `varezuzad build-system`, "
-            "packaged like dictionaries/velkaridict_core (see the README)",
+    "full": "it is built from Debian's UniDic (package unidic-mecab, about 1 GB) and installed by "
+            "the opt-in `bash scripts/make_full_dictionary.sh` (see the README)",
     "small": "no such package is built by this project yet; make a system dictionary with "
              "`varezuzad import-mecab` and `varezuzad build-system` and package it like "
              "dictionaries/velkaridict_core (see the README)",
@@ -48,15 +47,39 @@ def _package_dir(package: str) -> str | None:
     return list(spec.submodule_search_locations)[0]
 
 
+def _core_resource_dir() -> str | None:
+    """Directory of the installed "core" dictionary package's files (system.dic, char.def,
+    unk.def, rewrite.def), or None when the package is not installed."""
+    if _package_dir("velkaridict_core") is None:
+        return None
+    try:
+        module = importlib.import_module("velkaridict_core")
+        return str(module.get_resource_dir())
+    except (ImportError, AttributeError):
+        return None
+
+
 # Settings that Dictionary() merges under the caller's configuration. They fit the "core"
 # dictionary (IPAdic): its parts of speech and connection ids, and the files it ships beside
-# system.dic (char.def, unk.def, rewrite.def), named "resources/<file>" so that only the core
-# package directory below resolves them (this package's resources/ holds generic ones). A
-# caller's configuration replaces the resource roots with its own, and this last root stays.
+# system.dic, named bare ("char.def", "unk.def", "rewrite.def") like any configuration names them.
 _DEFAULT_SETTINGFILE = os.path.join(_HERE, "resources", "velkari.json")
-# The last resource root: the "core" dictionary package's directory when it is installed,
-# else this package's resources/ (the settings file's own directory is searched first).
-_DEFAULT_RESOURCEDIR = _package_dir("velkaridict_core") or os.path.join(_HERE, "resources")
+# The last resource directory of Dictionary(), after the caller's (a caller's configuration
+# replaces the settings file's own directory, which holds nothing else): where the "core"
+# dictionary keeps its files, so that the bare names find them whatever configuration is merged
+# over the defaults. Names that no directory holds resolve to the compiled-in resources.
+_DEFAULT_RESOURCEDIR = _core_resource_dir() or os.path.join(_HERE, "resources")
+
+
+def _dictionary_defaults(dict_type: str) -> tuple[str, str] | None:
+    """The settings file and resource directory that the installed package ``velkaridict_<type>``
+    ships for itself (its ``velkari.json``, naming the files of its ``resources/`` bare), which
+    ``Dictionary(dict=dict_type)`` uses in place of ``_DEFAULT_SETTINGFILE`` and
+    ``_DEFAULT_RESOURCEDIR``; None when it ships none (the "core" dictionary) or is not installed."""
+    directory = _package_dir(f"velkaridict_{dict_type}")
+    if directory is None:
+        return None
+    settings = os.path.join(directory, "velkari.json")
+    return (settings, os.path.join(directory, "resources")) if os.path.isfile(settings) else None
 
 
 def _find_dict_path(dict_type: str = "core") -> str:

@@ -3,7 +3,7 @@
     varezuzad [tokenize] [-m A|B|C] [-d DICT] [-c CONFIG] [-r DIR] [-p PROJECTION] [-O FORMAT] [-o OUT] [FILE ...]
     varezuzad build-system --matrix MATRIX -o OUT [--description TEXT] LEXICON [LEXICON ...]
     varezuzad build-user [-d DICT] -o OUT [--description TEXT] LEXICON [LEXICON ...]
-    varezuzad import-mecab [--encoding ENC] [--profile NAME] SRC_DIR OUT_DIR
+    varezuzad import-mecab [--encoding ENC] [--profile NAME] [--[no-]derive-splits] SRC_DIR OUT_DIR
 
 Without a command name the arguments are those of ``tokenize``, so ``varezuzad FILE`` tokenizes
 FILE; a file named like a command is tokenized with ``varezuzad tokenize NAME``. A short option
@@ -98,6 +98,7 @@ class ImportMecabOptions:
     out_dir: str
     encoding: Optional[str]
     profile: str
+    derive_splits: Optional[bool]
 
 
 # ---------------------------------------------------------------------------
@@ -226,7 +227,9 @@ def open_output(path: Optional[str]) -> Iterator[TextIO]:
 def open_tokenizer(options: TokenizeOptions) -> Tokenizer:
     settings: Dict[str, str] = {}
     if options.dict is not None:
-        settings["dict"] = system_dictionary_path(options.dict)
+        path = system_dictionary_path(options.dict)
+        # A type by its name: its package may bring settings of its own ("full").
+        settings["dict"] = options.dict if options.dict in _DICTIONARY_TYPES else path
     if options.config is not None:
         settings["config"] = configuration_argument(options.config)
     if options.resource_dir is not None:
@@ -340,7 +343,7 @@ def import_mecab_command(options: ImportMecabOptions) -> None:
     with Spinner("converting"):
         try:
             stats = mecab_import.convert(options.src_dir, options.out_dir, options.encoding,
-                                         mecab_import.PROFILES[options.profile])
+                                         mecab_import.PROFILES[options.profile], derive_splits=options.derive_splits)
         except mecab_import.MecabSourceError as e:
             raise CliError(str(e)) from None
     print(stats.summary(), file=sys.stderr)
@@ -406,6 +409,9 @@ def _add_import_mecab_arguments(parser: argparse.ArgumentParser) -> None:
     parser.add_argument("--encoding", default=None, help="encoding of the source (default: the profile's)")
     parser.add_argument("--profile", default=IPADIC.name, choices=sorted(PROFILES),
                         help="column layout of the source (default: ipadic)")
+    parser.add_argument("--derive-splits", action=argparse.BooleanOptionalAction, default=None,
+                        help="give compound entries A and B splits analysed with the dictionary itself "
+                             "(default: on for ipadic, off for unidic)")
 
 
 @dataclasses.dataclass(frozen=True)

@@ -1,43 +1,55 @@
 """Converts a MeCab-format dictionary source directory into varezuzad's build inputs.
 
-From the command line: ``varezuzad import-mecab [--encoding ENC] [--profile NAME] SRC_DIR OUT_DIR``
-(``python -m varezuzad.mecab_import`` runs the same command).
+From the command line: ``varezuzad import-mecab [--encoding ENC] [--profile NAME]
+[--derive-splits | --no-derive-splits] SRC_DIR OUT_DIR`` (``python -m varezuzad.mecab_import``
+runs the same command).
 
 SRC_DIR holds the source lexicon ``*.csv`` files, ``matrix.def``, ``char.def`` and
 ``unk.def``. OUT_DIR receives, all UTF-8:
 
 - ``lexicon.csv``: the headered lexicon CSV that ``build_system_dic`` reads;
-- ``matrix.def``: the connection matrix (the same text layout as the source: a header
-  ``LEFT_SIZE RIGHT_SIZE``, then ``RIGHT_ID_OF_PRECEDING LEFT_ID_OF_FOLLOWING COST`` lines);
+- ``matrix.def``: the connection matrix, a copy of the source's: both use the same text layout
+  (a header ``LEFT_SIZE RIGHT_SIZE``, then ``RIGHT_ID_OF_PRECEDING LEFT_ID_OF_FOLLOWING COST``
+  lines). Only its header is read here; the dictionary builder checks every line;
 - ``char.def``: category definitions and code point ranges in the form our reader takes;
 - ``unk.def``: one unknown-word template per line (category, left id, right id, cost,
   six part-of-speech fields).
 
 Index forms are the analyzer's own input-text normalization of the surfaces (the module's
-`TextNormalizer`), so a word is found wherever its surface occurs in a text.
+`TextNormalizer`), so a word is found wherever its surface occurs in a text. With split
+derivation on, compound entries get A and B splits analysed with the dictionary itself
+(`compound_splits`).
 
-The column layout of a source is described by a `SourceProfile`; `IPADIC` is the only
-profile so far. Outputs are first written under temporary names and renamed into place
-only after every file converted, so a failed run leaves no half-written output behind.
-Every malformed source line fails with a `MecabSourceError` naming the file and line.
+The column layout of a source is described by a `SourceProfile` (`mecab_profiles`). Outputs
+are first written under temporary names and renamed into place only after every file
+converted, so a failed run leaves no half-written output behind. Every malformed source line
+fails with a `MecabSourceError` naming the file and line.
 """
 
 from __future__ import annotations
 
+import collections
 import contextlib
 import csv
 import dataclasses
+import gc
+import io
+import operator
 import os
-import re
+import shutil
 import sys
 import unicodedata
-from typing import Callable, Dict, Iterator, List, Mapping, Optional, Sequence, TextIO, Tuple
+from typing import Callable, Dict, FrozenSet, Iterator, List, Mapping, Optional, Sequence, Set, TextIO, Tuple, cast
 
-from .atomic_output import open_replaced_on_success
+from .atomic_output import open_replaced_on_success, replaced_on_success
 from .errors import VelkariError
+from .mecab_profiles import IPADIC, PROFILES, UNIDIC, Pos, SourceProfile, pos_has_prefix
 from .varezuzad import TextNormalizer
 
-Pos = Tuple[str, str, str, str, str, str]
+__all__ = [
+    "IPADIC", "UNIDIC", "PROFILES", "SourceProfile", "MecabSourceError", "ConversionStats", "SourceLexicon",
+    "IndexForm", "default_index_form", "index_forms_of", "convert", "lexicon_source_files", "LEXICON_COLUMNS",
+]
 
 I16_MIN, I16_MAX = -32768, 32767
 
@@ -57,61 +69,11 @@ KNOWN_CATEGORIES = (
 SPARE_CATEGORIES = ("USER1", "USER2", "USER3", "USER4")
 MAX_CODE_POINT = 0x10FFFF
 
+_is_nfkc, _nfkc = unicodedata.is_normalized, unicodedata.normalize
+
 
 class MecabSourceError(VelkariError):
     """A source file that cannot be converted; the message starts with "file:line: "."""
-
-
-@dataclasses.dataclass(frozen=True)
-class SourceProfile:
-    """Where the fields our lexicon needs sit in one kind of MeCab-format source.
-
-    Column numbers are 0-based positions in a source CSV row; the first four columns of
-    every MeCab-format source are surface, left id, right id and cost.
-    """
-
-    name: str
-    # Six columns giving POS1..POS6 (for IPAdic: four POS levels, conjugation type, form).
-    pos_columns: Tuple[int, int, int, int, int, int]
-    # Column of the katakana reading; rows too short to have it use the surface.
-    reading_column: int
-    # Column of the form the word is looked up under in a paper dictionary (the lemma).
-    base_form_column: int
-    # Rows need at least this many columns (the reading and anything after may be missing).
-    min_fields: int
-    # The POS6 value (conjugation form) carried by base-form entries of conjugating words;
-    # a conjugating word is one whose POS5 (conjugation type) is not "*".
-    base_conjugation_form: str
-    # Leading POS fields renamed on the way: (old prefix) -> (new prefix), same length.
-    pos_renames: Mapping[Tuple[str, ...], Tuple[str, ...]]
-    # Columns of unk.def rows giving POS1..POS6.
-    unk_pos_columns: Tuple[int, int, int, int, int, int]
-    # Source encoding when none is given.
-    default_encoding: str = "euc-jp"
-
-
-IPADIC = SourceProfile(
-    name="ipadic",
-    pos_columns=(4, 5, 6, 7, 8, 9),
-    reading_column=11,
-    base_form_column=10,
-    min_fields=11,
-    base_conjugation_form="基本形",
-    # Numeric joining looks for the numeral POS 名詞,数詞.
-    pos_renames={("名詞", "数"): ("名詞", "数詞")},
-    unk_pos_columns=(4, 5, 6, 7, 8, 9),
-)
-
-# A "full" dictionary package (velkaridict_full) would come from UniDic, Debian package
-# unidic-mecab (/usr/share/mecab/dic/unidic: UTF-8 lex.csv, matrix.def, char.def, unk.def).
-# The way there: add a UNIDIC profile here (POS1..POS4 in columns 4-7, conjugation type and
-# form in 8-9, the lemma in 11 with its base-form conjugation form, the katakana reading in
-# 9 + 1; its unk.def POS are UniDic's own), convert with
-# `varezuzad import-mecab --profile unidic --encoding utf-8 SRC OUT`, compile with
-# `varezuzad build-system --matrix OUT/matrix.def -o OUT/system.dic OUT/lexicon.csv`, and package
-# system.dic, char.def and unk.def like dictionaries/velkaridict_core, with settings whose
-# OOV and path-rewrite plugins name UniDic parts of speech and connection ids.
-PROFILES: Dict[str, SourceProfile] = {IPADIC.name: IPADIC}
 
 
 # ---------------------------------------------------------------------------
@@ -119,6 +81,12 @@ PROFILES: Dict[str, SourceProfile] = {IPADIC.name: IPADIC}
 
 # Rewrites a surface into the form the analyzer looks it up under.
 IndexForm = Callable[[str], str]
+
+# Surfaces are normalized many at a time, joined by line ends, in pieces of this many
+# surfaces and at most this many characters: well below the analyzer's input limit even
+# where normalization lengthens the text.
+_NORMALIZE_PIECE_SURFACES = 2000
+_NORMALIZE_PIECE_CHARACTERS = 12000
 
 
 def default_index_form() -> IndexForm:
@@ -132,23 +100,53 @@ def default_index_form() -> IndexForm:
     return TextNormalizer().normalize
 
 
+def index_forms_of(surfaces: Sequence[str], index_form: IndexForm) -> List[str]:
+    """`index_form` of every surface, computed over many surfaces per call.
+
+    Line ends separate the surfaces: no normalization rule joins or makes one, so a piece
+    comes back with as many lines as it went in. A piece that does not (or that the normalizer
+    refuses) is normalized surface by surface, which raises for the surface at fault.
+    """
+    out: List[str] = []
+    for start in range(0, len(surfaces), _NORMALIZE_PIECE_SURFACES):
+        out += _index_forms_of_piece(surfaces[start:start + _NORMALIZE_PIECE_SURFACES], index_form)
+    return out
+
+
+def _index_forms_of_piece(piece: Sequence[str], index_form: IndexForm) -> List[str]:
+    text = "\n".join(piece)
+    if len(text) > _NORMALIZE_PIECE_CHARACTERS and len(piece) > 1:
+        half = len(piece) // 2
+        return _index_forms_of_piece(piece[:half], index_form) + _index_forms_of_piece(piece[half:], index_form)
+    try:
+        forms = index_form(text).split("\n")
+    except VelkariError:
+        forms = []
+    if len(forms) != len(piece):
+        forms = [index_form(s) for s in piece]
+    return forms
+
+
 # ---------------------------------------------------------------------------
 # Reading source files.
 
 
-def _decode_lines(path: str, encoding: str) -> Iterator[Tuple[int, str]]:
-    """Yields (1-based line number, text without the line end) for the non-blank lines."""
+def _read_text(path: str, encoding: str) -> str:
+    """The whole file decoded, with CR LF line ends turned into LF."""
     with open(path, "rb") as f:
         data = f.read()
-    for number, raw in enumerate(data.split(b"\n"), start=1):
-        if raw.endswith(b"\r"):
-            raw = raw[:-1]
-        if not raw.strip():
-            continue
-        try:
-            yield number, raw.decode(encoding)
-        except UnicodeDecodeError as e:
-            raise MecabSourceError(f"{path}:{number}: not valid {encoding} ({e.reason})") from None
+    try:
+        text = data.decode(encoding)
+    except UnicodeDecodeError as e:
+        number = data.count(b"\n", 0, e.start) + 1
+        raise MecabSourceError(f"{path}:{number}: not valid {encoding} ({e.reason})") from None
+    return text.replace("\r\n", "\n") if "\r" in text else text
+
+
+def _numbered_lines(path: str, encoding: str) -> List[Tuple[int, str]]:
+    """(1-based line number, text) for the non-blank lines."""
+    lines = _read_text(path, encoding).split("\n")
+    return [(number, line) for number, line in enumerate(lines, start=1) if line.strip()]
 
 
 def _split_csv(line: str, where: str) -> List[str]:
@@ -171,8 +169,8 @@ def _parse_int(text: str, what: str, where: str, low: int = I16_MIN, high: int =
     return value
 
 
-def _rename_pos(pos: Sequence[str], renames: Mapping[Tuple[str, ...], Tuple[str, ...]]) -> Pos:
-    for old, new in renames.items():
+def _rename_pos(pos: Sequence[str], profile: SourceProfile) -> Pos:
+    for old, new in profile.pos_renames.items():
         if tuple(pos[:len(old)]) == old:
             return tuple(new) + tuple(pos[len(old):])  # type: ignore[return-value]
     return tuple(pos)  # type: ignore[return-value]
@@ -195,6 +193,13 @@ class ConversionStats:
     # Entries whose base form names no entry: their dictionary form is the entry itself.
     missing_base_forms: int = 0
     readings_from_surface: int = 0
+    # Rows without a surface, which no text can contain.
+    empty_surfaces_skipped: int = 0
+    # Compound entries analysed for splits, and those that received an A split.
+    split_candidates: int = 0
+    split_entries: int = 0
+    # Of those, entries that also received a B split (a middle granularity).
+    split_b_entries: int = 0
     unk_templates: int = 0
     char_ranges: int = 0
     # Category names of the source mapped onto spare categories: source -> ours.
@@ -213,48 +218,30 @@ class ConversionStats:
 # Matrix.
 
 
-_MATRIX_LINE = re.compile(rb"[ \t]*([0-9]+)[ \t]+([0-9]+)[ \t]+([+-]?[0-9]+)[ \t\r]*")
+@dataclasses.dataclass(frozen=True)
+class IdCounts:
+    """How many left and right ids the connection matrix has. Its lines name the preceding
+    word's right id first, the following word's left id second, so the header's first size
+    counts right ids and its second left ids (they differ in UniDic: 15626 and 15388)."""
+
+    left: int
+    right: int
 
 
-def convert_matrix(src: str, out: TextIO) -> Tuple[int, int]:
-    """Checks a MeCab matrix.def and writes it to the text stream `out`; returns the sizes.
-
-    Both formats put the right id of the preceding word first and the left id of the
-    following word second, so the lines are copied with their numbers re-printed.
-    """
-    with open(src, "rb") as f:
-        data = f.read()
-    lines = data.split(b"\n")
-    header_at = next((i for i, line in enumerate(lines) if line.strip()), None)
-    if header_at is None:
-        raise MecabSourceError(f"{src}:1: empty matrix, expected 'LEFT_SIZE RIGHT_SIZE'")
-    where = f"{src}:{header_at + 1}"
-    fields = lines[header_at].decode("ascii", "replace").split()
+def read_matrix_sizes(path: str) -> Tuple[int, int]:
+    """The LEFT_SIZE RIGHT_SIZE header of a matrix.def."""
+    with open(path, "rb") as f:
+        number = 0
+        for number, raw in enumerate(f, start=1):
+            if raw.strip():
+                break
+        else:
+            raise MecabSourceError(f"{path}:1: empty matrix, expected 'LEFT_SIZE RIGHT_SIZE'")
+    where = f"{path}:{number}"
+    fields = raw.decode("ascii", "replace").split()
     if len(fields) != 2:
         raise MecabSourceError(f"{where}: expected 'LEFT_SIZE RIGHT_SIZE', got {' '.join(fields)!r}")
-    left_size = _parse_int(fields[0], "left size", where, 0)
-    right_size = _parse_int(fields[1], "right size", where, 0)
-    out.write(f"{left_size} {right_size}\n")
-    write = out.write
-    match = _MATRIX_LINE.fullmatch
-    for i in range(header_at + 1, len(lines)):
-        m = match(lines[i])
-        if m is not None:
-            right_id, left_id, cost = int(m[1]), int(m[2]), int(m[3])
-            if right_id < left_size and left_id < right_size and I16_MIN <= cost <= I16_MAX:
-                write(f"{right_id} {left_id} {cost}\n")
-                continue
-        if not lines[i].strip():
-            continue
-        where = f"{src}:{i + 1}"
-        fields = lines[i].decode("ascii", "replace").split()
-        if len(fields) != 3:
-            raise MecabSourceError(f"{where}: expected 'RIGHT_ID LEFT_ID COST', got {' '.join(fields)!r}")
-        _parse_int(fields[0], "right id of the preceding word", where, 0, left_size - 1)
-        _parse_int(fields[1], "left id of the following word", where, 0, right_size - 1)
-        _parse_int(fields[2], "cost", where)
-        raise MecabSourceError(f"{where}: malformed line {' '.join(fields)!r}")
-    return left_size, right_size
+    return _parse_int(fields[0], "left size", where, 1), _parse_int(fields[1], "right size", where, 1)
 
 
 # ---------------------------------------------------------------------------
@@ -262,57 +249,208 @@ def convert_matrix(src: str, out: TextIO) -> Tuple[int, int]:
 
 
 @dataclasses.dataclass
-class SourceEntry:
-    surface: str
-    left_id: int
-    right_id: int
-    cost: int
-    pos: Pos
-    reading: str
-    base_form: str
+class SourceLexicon:
+    """The rows of a source's lexicon files, one list per field, in reading order."""
+
+    surfaces: List[str] = dataclasses.field(default_factory=list)
+    # "LEFT_ID,RIGHT_ID,COST" as written to our lexicon.
+    params: List[str] = dataclasses.field(default_factory=list)
+    pos_ids: List[int] = dataclasses.field(default_factory=list)
+    readings: List[str] = dataclasses.field(default_factory=list)
+    base_forms: List[str] = dataclasses.field(default_factory=list)
+    # The normalized form; "" when it is the surface itself.
+    normalized_forms: List[str] = dataclasses.field(default_factory=list)
     # The form the word is looked up under; "" when that is the surface itself.
-    index_form: str = ""
+    index_forms: List[str] = dataclasses.field(default_factory=list)
+    # POS by id, in order of first appearance: the order the dictionary builder numbers them.
+    pos_table: List[Pos] = dataclasses.field(default_factory=list)
+    # Rows whose surface, reading or base form holds a character that needs escaping or
+    # quoting in our lexicon (a comma, quote, slash or backslash).
+    special_rows: Set[int] = dataclasses.field(default_factory=set)
+
+    def __len__(self) -> int:
+        return len(self.surfaces)
 
 
-def read_lexicon_file(path: str, profile: SourceProfile, encoding: str, left_size: int,
-                      right_size: int, pos_pool: Dict[Tuple[str, ...], Pos],
-                      index_form: IndexForm, stats: ConversionStats) -> List[SourceEntry]:
-    entries = []
-    for number, line in _decode_lines(path, encoding):
-        where = f"{path}:{number}"
-        fields = _split_csv(line, where)
-        if len(fields) < profile.min_fields:
-            raise MecabSourceError(
-                f"{where}: expected at least {profile.min_fields} fields, got {len(fields)}")
-        surface = fields[0]
-        if not surface:
-            raise MecabSourceError(f"{where}: empty surface")
-        left_id = _parse_int(fields[1], "left id", where, 0, left_size - 1)
-        right_id = _parse_int(fields[2], "right id", where, 0, right_size - 1)
-        cost = _parse_int(fields[3], "cost", where)
-        raw_pos = tuple(fields[c] for c in profile.pos_columns)
-        pos = pos_pool.get(raw_pos)
-        if pos is None:
-            if any(not p for p in raw_pos):
-                raise MecabSourceError(f"{where}: empty part-of-speech field in {','.join(raw_pos)}")
-            pos = pos_pool[raw_pos] = _rename_pos(raw_pos, profile.pos_renames)
+class _LexiconReader:
+    """Reads lexicon files of one profile into a `SourceLexicon`.
+
+    A file is taken in as a whole and processed column by column (the fast path); only when
+    a column check finds a fault are the rows checked one by one, to report the first faulty
+    line.
+    """
+
+    def __init__(self, profile: SourceProfile, ids: IdCounts, index_form: IndexForm, stats: ConversionStats) -> None:
+        self.profile = profile
+        self.index_form = index_form
+        self.stats = stats
+        self.lexicon = SourceLexicon()
+        self.ids = ids
+        # The canonical texts of valid values: a column is checked by one set operation.
+        self.left_ids: FrozenSet[str] = frozenset(map(str, range(ids.left)))
+        self.right_ids: FrozenSet[str] = frozenset(map(str, range(ids.right)))
+        self.costs: FrozenSet[str] = frozenset(map(str, range(I16_MIN, I16_MAX + 1)))
+        self.pos_ids: Dict[Tuple[str, ...], int] = {}
+        self.renamed_pos: Set[int] = set()
+
+    def read(self, path: str, encoding: str) -> None:
+        p = self.profile
+        lexicon = self.lexicon
+        text = _read_text(path, encoding)
+        lines = text.split("\n")
+        if lines and not lines[-1]:
+            lines.pop()
+        numbers: Optional[List[int]] = None  # source line of each row when blank lines were left out
+        if not all(lines) or any(map(str.isspace, lines)):
+            numbers = [n for n, line in enumerate(lines, start=1) if line.strip()]
+            lines = [lines[n - 1] for n in numbers]
+
+        def where(row: int) -> str:
+            return f"{path}:{numbers[row] if numbers is not None else row + 1}"
+
+        # Fields after the last one read stay unsplit (UniDic rows have 33).
+        last = max(p.pos_column + 5, p.reading_column, p.base_form_column, p.normalized_form_column or 0)
+        rows = [line.split(",", last + 1) for line in lines]
+        if '"' in text:
+            for i, line in enumerate(lines):
+                if '"' in line:
+                    rows[i] = _split_quoted(line, where(i))
+        if not rows:
+            return
+        if (min(map(len, rows)) < p.min_fields
+                or not self.left_ids.issuperset([f[1] for f in rows])
+                or not self.right_ids.issuperset([f[2] for f in rows])
+                or not self.costs.issuperset([f[3] for f in rows])):
+            self._check_rows(rows, where)
+        surfaces = [f[0] for f in rows]
+        if "" in surfaces:
+            # A word without a surface can never be found (UniDic 3.1 has one): it is left out.
+            kept = [i for i, surface in enumerate(surfaces) if surface]
+            self.stats.empty_surfaces_skipped += len(rows) - len(kept)
+            rows, lines, surfaces = [rows[i] for i in kept], [lines[i] for i in kept], [surfaces[i] for i in kept]
+            numbers = [numbers[i] if numbers is not None else i + 1 for i in kept]
+
+        first_row = len(lexicon)
+        lexicon.surfaces += surfaces
+        lexicon.params += [f"{f[1]},{f[2]},{f[3]}" for f in rows]
+        begin, end = p.pos_column, p.pos_column + 6
+        pos_keys = [tuple(f[begin:end]) for f in rows]
+        found = list(map(self.pos_ids.get, pos_keys))
+        if None in found:
+            for i in [i for i, pos_id in enumerate(found) if pos_id is None]:
+                if pos_keys[i] not in self.pos_ids:
+                    self._add_pos(pos_keys[i], where(i))
+                found[i] = self.pos_ids[pos_keys[i]]
+        pos_ids = cast(List[int], found)
+        lexicon.pos_ids += pos_ids
+        column = p.reading_column
+        # Rows without a reading use their surface (the very same object, which is counted).
+        readings = [f[column] if len(f) > column and f[column] != "*" and f[column] else f[0] for f in rows]
+        self.stats.readings_from_surface += sum(map(operator.is_, readings, surfaces))
+        lexicon.readings += readings
+        column = p.base_form_column
+        lexicon.base_forms += [f[column] for f in rows]
+        lexicon.normalized_forms += self._normalized_forms(rows, surfaces, pos_ids)
+        if '"' in text or "\\" in text or "/" in text or "\r" in text:
+            lexicon.special_rows.update(
+                first_row + i for i, line in enumerate(lines)
+                if ('"' in line or "\\" in line or "/" in line or "\r" in line)
+                and (_needs_escape(surfaces[i]) or _needs_escape(readings[i])))
+        lexicon.index_forms += self._index_forms(surfaces, where)
+
+    def _check_rows(self, rows: List[List[str]], where: Callable[[int], str]) -> None:
+        """Raises for the first faulty row; rewrites valid but unusual numbers ("+5", "007")
+        into their canonical text."""
+        min_fields = self.profile.min_fields
+        for i, fields in enumerate(rows):
+            if len(fields) < min_fields:
+                raise MecabSourceError(f"{where(i)}: expected at least {min_fields} fields, got {len(fields)}")
+            fields[1] = str(_parse_int(fields[1], "left id", where(i), 0, self.ids.left - 1))
+            fields[2] = str(_parse_int(fields[2], "right id", where(i), 0, self.ids.right - 1))
+            fields[3] = str(_parse_int(fields[3], "cost", where(i)))
+
+    def _add_pos(self, raw_pos: Tuple[str, ...], where: str) -> None:
+        if not all(raw_pos):
+            raise MecabSourceError(f"{where}: empty part-of-speech field in {','.join(raw_pos)}")
+        pos = _rename_pos(raw_pos, self.profile)
+        table = self.lexicon.pos_table
+        # Two source POS may become one after renaming.
+        pos_id = table.index(pos) if pos in table else len(table)
+        if pos_id == len(table):
+            table.append(pos)
         if pos != raw_pos:
-            stats.renamed_pos_entries += 1
-        reading = fields[profile.reading_column] if len(fields) > profile.reading_column else ""
-        if reading in ("", "*"):
-            reading = surface
-            stats.readings_from_surface += 1
-        base_form = fields[profile.base_form_column]
+            self.renamed_pos.add(pos_id)
+        self.pos_ids[raw_pos] = pos_id
+
+    def _normalized_forms(self, rows: List[List[str]], surfaces: List[str], pos_ids: List[int]) -> List[str]:
+        p = self.profile
+        column = p.normalized_form_column
+        if column is None:
+            return ["" if _is_nfkc("NFKC", s) else _nfkc("NFKC", s) for s in surfaces]
+        forms = [f[column] if len(f) > column else "" for f in rows]
+        # A note after "-" tells homographs or the source language apart.
+        forms = [_without_note(form) if "-" in form else form for form in forms]
+        table = self.lexicon.pos_table
+        by_dictionary_form = {i for i, pos in enumerate(table) if pos_has_prefix(pos, p.normalized_by_dictionary_form)}
+        by_surface = {i for i, pos in enumerate(table) if pos_has_prefix(pos, p.normalized_by_surface)}
+        if by_dictionary_form or by_surface:
+            base = p.base_form_column
+            forms = [f[base] if pos_id in by_dictionary_form else _nfkc("NFKC", f[0]) if pos_id in by_surface else form
+                     for form, f, pos_id in zip(forms, rows, pos_ids)]
+        return ["" if form == surface or form == "*" or not form else form for form, surface in zip(forms, surfaces)]
+
+    def _index_forms(self, surfaces: List[str], where: Callable[[int], str]) -> List[str]:
         try:
-            indexed = index_form(surface)
+            forms = index_forms_of(surfaces, self.index_form)
         except VelkariError as e:
-            raise MecabSourceError(f"{where}: surface cannot be normalized: {e}") from None
-        if indexed == surface:
-            indexed = ""
-        else:
-            stats.normalized_index_forms += 1
-        entries.append(SourceEntry(surface, left_id, right_id, cost, pos, reading, base_form, indexed))
-    return entries
+            at = next(i for i, s in enumerate(surfaces) if not _normalizes(self.index_form, s))
+            raise MecabSourceError(f"{where(at)}: surface cannot be normalized: {e}") from None
+        forms = ["" if form == surface else form for form, surface in zip(forms, surfaces)]
+        self.stats.normalized_index_forms += len(forms) - forms.count("")
+        return forms
+
+    def finish(self) -> SourceLexicon:
+        self.stats.entries = len(self.lexicon)
+        if self.renamed_pos:
+            self.stats.renamed_pos_entries = sum(1 for p in self.lexicon.pos_ids if p in self.renamed_pos)
+        return self.lexicon
+
+
+def _split_quoted(line: str, where: str) -> List[str]:
+    """The fields of a line with quotes. One quoted field between commas (UniDic's accent
+    fields, "1,0") is split directly; anything else goes through the csv module."""
+    parts = line.split('"')
+    if (len(parts) == 3 and (not parts[0] or parts[0][-1] == ",") and (not parts[2] or parts[2][0] == ",")):
+        head = parts[0][:-1].split(",") if parts[0] else []
+        tail = parts[2][1:].split(",") if parts[2] else []
+        return head + [parts[1]] + tail
+    return _split_csv(line, where)
+
+
+def _needs_escape(text: str) -> bool:
+    """Whether a text written into our lexicon needs quoting or escapes."""
+    return "," in text or '"' in text or "\\" in text or "/" in text or "\r" in text
+
+
+def _without_note(form: str) -> str:
+    cut = form.find("-", 1)
+    return form[:cut] if cut > 0 else form
+
+
+def _normalizes(index_form: IndexForm, surface: str) -> bool:
+    try:
+        index_form(surface)
+    except VelkariError:
+        return False
+    return True
+
+
+def read_lexicon(paths: Sequence[str], profile: SourceProfile, encoding: str, ids: IdCounts, index_form: IndexForm,
+                 stats: ConversionStats) -> SourceLexicon:
+    reader = _LexiconReader(profile, ids, index_form, stats)
+    for path in paths:
+        reader.read(path, encoding)
+    return reader.finish()
 
 
 def _common_prefix_length(a: str, b: str) -> int:
@@ -324,43 +462,54 @@ def _common_prefix_length(a: str, b: str) -> int:
     return n
 
 
-def choose_dictionary_forms(entries: List[SourceEntry], profile: SourceProfile,
-                            stats: ConversionStats) -> List[Optional[int]]:
-    """For each entry, the index of its base-form entry, or None when it is its own.
+def choose_dictionary_forms(lexicon: SourceLexicon, profile: SourceProfile, stats: ConversionStats) -> List[int]:
+    """For each row, the row of its base-form entry, or -1 when it is its own.
 
-    The base-form entry has the entry's base form as surface, the same POS1..POS5 and, for
-    a conjugating word, the profile's base conjugation form (otherwise "*") as POS6. Among
+    The base-form entry has the row's base form as surface, the same POS1..POS5 and, for a
+    conjugating word, the profile's base conjugation form (otherwise "*") as POS6. Among
     several (homographs such as readings ズルイ and コスイ), the one whose reading shares the
-    longest prefix with the entry's reading wins; the entry itself wins a tie, then the
-    earliest.
+    longest prefix with the row's reading wins; the row itself wins a tie, then the earliest.
     """
-    by_key: Dict[Tuple[str, Pos], List[int]] = {}
-    for i, e in enumerate(entries):
-        by_key.setdefault((e.surface, e.pos), []).append(i)
-    result: List[Optional[int]] = []
-    for i, e in enumerate(entries):
-        base = e.base_form
-        if base in ("", "*"):
-            result.append(None)
-            continue
-        form = profile.base_conjugation_form if e.pos[4] != "*" else "*"
-        candidates = by_key.get((base, e.pos[:5] + (form,)))
-        if not candidates:
-            if base != e.surface:
+    table = lexicon.pos_table
+    ids = {pos: i for i, pos in enumerate(table)}
+    # Per POS id: the POS id of its base-form entries (None when no entry has it), and
+    # whether it is that POS itself.
+    base_pos: List[Optional[int]] = []
+    for pos in table:
+        form = profile.base_conjugation_form if pos[4] != "*" else "*"
+        base_pos.append(ids.get(pos[:5] + (form,)))
+    is_base = [b == i for i, b in enumerate(base_pos)]
+
+    surfaces, pos_ids, readings, base_forms = lexicon.surfaces, lexicon.pos_ids, lexicon.readings, lexicon.base_forms
+    # A row among its own candidates always wins, nothing shares more of its reading: only
+    # rows that are not their own base form look for one.
+    seeking = [i for i, (surface, p, base) in enumerate(zip(surfaces, pos_ids, base_forms))
+               if not (base == surface and is_base[p]) and base != "*" and base]
+    wanted_pos = {base_pos[pos_ids[i]] for i in seeking}
+    candidates: Dict[Tuple[str, Optional[int]], List[int]] = {}
+    for i in [i for i, p in enumerate(pos_ids) if p in wanted_pos]:
+        candidates.setdefault((surfaces[i], pos_ids[i]), []).append(i)
+
+    result = [-1] * len(surfaces)
+    for i in seeking:
+        found = candidates.get((base_forms[i], base_pos[pos_ids[i]]))
+        if found is None:
+            if base_forms[i] != surfaces[i]:
                 stats.missing_base_forms += 1
-            result.append(None)
             continue
-        best, best_score = None, -1
-        for c in candidates:
-            score = _common_prefix_length(entries[c].reading, e.reading)
-            if score > best_score or (score == best_score and c == i):
-                best, best_score = c, score
-        if best == i:
-            result.append(None)
-        else:
-            stats.dictionary_form_references += 1
-            result.append(best)
+        best = found[0]
+        if len(found) > 1:
+            reading, best_score = readings[i], -1
+            for c in found:
+                score = _common_prefix_length(readings[c], reading)
+                if score > best_score:
+                    best, best_score = c, score
+        result[i] = best
+        stats.dictionary_form_references += 1
     return result
+
+
+# --- Writing our lexicon.
 
 
 def _escape_text(text: str) -> str:
@@ -369,31 +518,73 @@ def _escape_text(text: str) -> str:
 
 
 def _escape_reference_part(text: str) -> str:
-    # Commas separate the parts of a reference.
-    return _escape_text(text).replace(",", "\\u002c")
+    # Commas separate the parts of a reference, slashes the references of a list.
+    return _escape_text(text).replace(",", "\\u002c").replace("/", "\\u002f")
 
 
-def entry_reference(entry: SourceEntry) -> str:
-    """The lexicon reference "headword,POS1,...,POS6,reading" naming `entry`."""
-    parts = [entry.surface, *entry.pos, entry.reading]
-    return ",".join(_escape_reference_part(p) for p in parts)
+def _csv_field(text: str) -> str:
+    if '"' in text:
+        return '"' + text.replace('"', '""') + '"'
+    if "," in text or "\n" in text or "\r" in text:
+        return '"' + text + '"'
+    return text
 
 
-def write_lexicon(entries: List[SourceEntry], dictionary_forms: List[Optional[int]], out: TextIO) -> None:
-    writer = csv.writer(out, lineterminator="\n")
-    writer.writerow(LEXICON_COLUMNS)
-    for e, form in zip(entries, dictionary_forms):
-        # The normalized form is the width-normalized (NFKC) headword, or the headword itself
-        # (""). Numeric joining reads it, so full-width digits and separators of a number
-        # must come out as ASCII.
-        normalized = unicodedata.normalize("NFKC", e.surface)
-        writer.writerow((
-            _escape_text(e.index_form or e.surface), e.left_id, e.right_id, e.cost, _escape_text(e.surface),
-            *(_escape_text(p) for p in e.pos), _escape_text(e.reading),
-            "" if normalized == e.surface else _escape_reference_part(normalized),
-            "" if form is None else entry_reference(entries[form]),
-            "", "", "",
-        ))
+class LexiconWriter:
+    """Writes a `SourceLexicon` as our headered lexicon CSV, one text line per row.
+
+    References name entries by headword, the six POS texts and reading; the first entry
+    matching all three is the one meant, which is the entry itself or an equal homograph.
+    """
+
+    def __init__(self, lexicon: SourceLexicon) -> None:
+        self.lexicon = lexicon
+        self.pos_texts = [",".join(_csv_field(_escape_text(p)) for p in pos) for pos in lexicon.pos_table]
+        self.pos_reference_texts = [",".join(_escape_reference_part(p) for p in pos) for pos in lexicon.pos_table]
+
+    def reference(self, row: int) -> str:
+        """The reference "headword,POS1,...,POS6,reading" naming `row` (before CSV quoting)."""
+        lexicon = self.lexicon
+        surface, reading = lexicon.surfaces[row], lexicon.readings[row]
+        if row in lexicon.special_rows:
+            surface, reading = _escape_reference_part(surface), _escape_reference_part(reading)
+        return f"{surface},{self.pos_reference_texts[lexicon.pos_ids[row]]},{reading}"
+
+    def references(self, rows: Sequence[int]) -> str:
+        return "/".join(self.reference(r) for r in rows)
+
+    def rows(self, dictionary_forms: List[int]) -> List[str]:
+        """The line of every row (without line end), with no splits."""
+        lexicon = self.lexicon
+        surfaces, readings = list(lexicon.surfaces), list(lexicon.readings)
+        for i in lexicon.special_rows:
+            surfaces[i], readings[i] = _csv_field(_escape_text(surfaces[i])), _csv_field(_escape_text(readings[i]))
+        # Index and normalized forms differ from the surface in a few rows only, and
+        # normalization may make a comma of them.
+        indexed = [_csv_field(_escape_text(x)) if x else s for x, s in zip(lexicon.index_forms, surfaces)]
+        # A normalized form with commas would be read as a reference.
+        normalized = [_csv_field(_escape_text(x).replace(",", "\\u002c")) if x else "" for x in lexicon.normalized_forms]
+        references = {row: _quoted(self.reference(row)) for row in set(dictionary_forms) if row >= 0}
+        forms = [references.get(row, "") for row in dictionary_forms]
+        pos_texts = self.pos_texts
+        # The last three fields, SPLIT_A, SPLIT_B and WORD_STRUCTURE, are empty.
+        return [f"{x},{params},{s},{pos_texts[p]},{r},{n},{d},,," for x, params, s, p, r, n, d in zip(
+            indexed, lexicon.params, surfaces, lexicon.pos_ids, readings, normalized, forms)]
+
+    def add_splits(self, lines: List[str], splits: Mapping[int, Tuple[Sequence[int], Sequence[int]]]) -> None:
+        """Fills in the SPLIT_A and SPLIT_B fields of the rows in `splits` (row -> (A, B))."""
+        for row, (split_a, split_b) in splits.items():
+            a, b = _csv_field(self.references(split_a)), _csv_field(self.references(split_b))
+            lines[row] = f"{lines[row][:-2]}{a},{b},"
+
+
+def lexicon_text(lines: Sequence[str]) -> str:
+    """A lexicon file of the given row lines."""
+    return "\n".join([",".join(LEXICON_COLUMNS), *lines, ""])
+
+
+def _quoted(text: str) -> str:
+    return '"' + text.replace('"', '""') + '"'
 
 
 # ---------------------------------------------------------------------------
@@ -440,7 +631,7 @@ def _readable_range(first: int, last: int) -> Optional[Tuple[int, int]]:
 def read_char_def(path: str, encoding: str, stats: ConversionStats) -> CharDefinition:
     categories: Dict[str, Tuple[str, int, int, int]] = {}
     ranges: List[Tuple[int, int, List[str]]] = []
-    for number, line in _decode_lines(path, encoding):
+    for number, line in _numbered_lines(path, encoding):
         where = f"{path}:{number}"
         fields = line.split("#", 1)[0].split()
         if not fields:
@@ -506,36 +697,48 @@ def write_char_def(definition: CharDefinition, out: TextIO) -> None:
 
 
 def convert_unk_def(path: str, encoding: str, profile: SourceProfile, definition: CharDefinition,
-                    left_size: int, right_size: int, pos_pool: Dict[Tuple[str, ...], Pos], out: TextIO,
+                    ids: IdCounts, lexicon_pos: Sequence[Pos], out: TextIO,
                     stats: ConversionStats) -> None:
-    lexicon_pos = set(pos_pool.values())
+    known = set(lexicon_pos)
     missing = []
-    for number, line in _decode_lines(path, encoding):
+    needed = profile.unk_pos_column + 6
+    for number, line in _numbered_lines(path, encoding):
         where = f"{path}:{number}"
         fields = _split_csv(line.strip(), where)
-        needed = max(profile.unk_pos_columns) + 1
         if len(fields) < needed:
             raise MecabSourceError(f"{where}: expected at least {needed} fields, got {len(fields)}")
         category = definition.categories.get(fields[0])
         if category is None:
             raise MecabSourceError(f"{where}: category {fields[0]} is not defined in char.def")
-        left_id = _parse_int(fields[1], "left id", where, 0, left_size - 1)
-        right_id = _parse_int(fields[2], "right id", where, 0, right_size - 1)
+        left_id = _parse_int(fields[1], "left id", where, 0, ids.left - 1)
+        right_id = _parse_int(fields[2], "right id", where, 0, ids.right - 1)
         cost = _parse_int(fields[3], "cost", where)
-        pos = _rename_pos(tuple(fields[c] for c in profile.unk_pos_columns), profile.pos_renames)
+        pos = _rename_pos(fields[profile.unk_pos_column:needed], profile)
         for p in pos:
             if not p or "," in p or p != p.strip():
                 raise MecabSourceError(f"{where}: part-of-speech field {p!r} cannot be written to unk.def")
-        if pos not in lexicon_pos and ",".join(pos) not in missing:
+        if pos not in known and ",".join(pos) not in missing:
             missing.append(",".join(pos))
         out.write(",".join((category[0], str(left_id), str(right_id), str(cost)) + pos) + "\n")
         stats.unk_templates += 1
     stats.unk_pos_not_in_lexicon = missing
 
 
-
 # ---------------------------------------------------------------------------
 # Driver.
+
+
+@contextlib.contextmanager
+def _no_cyclic_gc() -> Iterator[None]:
+    """Millions of small lists and tuples, none in a cycle: the cyclic collector would walk
+    them again and again as they are made, for nothing."""
+    enabled = gc.isenabled()
+    gc.disable()
+    try:
+        yield
+    finally:
+        if enabled:
+            gc.enable()
 
 
 def lexicon_source_files(src_dir: str) -> List[str]:
@@ -543,42 +746,55 @@ def lexicon_source_files(src_dir: str) -> List[str]:
     return [os.path.join(src_dir, n) for n in names]
 
 
-def convert(src_dir: str, out_dir: str, encoding: Optional[str] = None,
-            profile: SourceProfile = IPADIC, index_form: Optional[IndexForm] = None) -> ConversionStats:
+def convert(src_dir: str, out_dir: str, encoding: Optional[str] = None, profile: SourceProfile = IPADIC,
+            index_form: Optional[IndexForm] = None, derive_splits: Optional[bool] = None,
+            copy_matrix: bool = True) -> ConversionStats:
     """Converts the source in `src_dir` into lexicon.csv, matrix.def, char.def and unk.def
     in `out_dir` (created when missing), indexing words under `index_form` of their surfaces
-    (default: `default_index_form()`). Raises `MecabSourceError` on a malformed source; then
-    no output file is replaced."""
+    (default: `default_index_form()`). With `derive_splits` (default: the profile's), compound
+    entries get A and B splits (`compound_splits`). Without `copy_matrix`, no matrix.def is
+    written: the builder can read the source's (UniDic's is gigabytes). Raises
+    `MecabSourceError` on a malformed source; then no output file is replaced."""
     encoding = encoding or profile.default_encoding
     index_form = index_form or default_index_form()
+    if derive_splits is None:
+        derive_splits = profile.derive_splits
     lexicon_files = lexicon_source_files(src_dir)
     if not lexicon_files:
         raise MecabSourceError(f"{src_dir}: no *.csv lexicon files")
     os.makedirs(out_dir, exist_ok=True)
     stats = ConversionStats(lexicon_files=len(lexicon_files))
     # The four outputs replace the old ones together, when all of them are complete.
-    with contextlib.ExitStack() as outputs:
+    with contextlib.ExitStack() as outputs, _no_cyclic_gc():
         def output(name: str) -> TextIO:
             return outputs.enter_context(open_replaced_on_success(os.path.join(out_dir, name)))
 
-        left_size, right_size = convert_matrix(os.path.join(src_dir, "matrix.def"), output("matrix.def"))
+        matrix = os.path.join(src_dir, "matrix.def")
+        left_size, right_size = read_matrix_sizes(matrix)
         stats.matrix_left_size, stats.matrix_right_size = left_size, right_size
-
-        pos_pool: Dict[Tuple[str, ...], Pos] = {}
-        entries: List[SourceEntry] = []
-        for path in lexicon_files:
-            entries += read_lexicon_file(path, profile, encoding, left_size, right_size, pos_pool,
-                                         index_form, stats)
-        stats.entries = len(entries)
-        forms = choose_dictionary_forms(entries, profile, stats)
-        write_lexicon(entries, forms, output("lexicon.csv"))
-        del entries, forms
-
+        ids = IdCounts(left=right_size, right=left_size)
+        lexicon = read_lexicon(lexicon_files, profile, encoding, ids, index_form, stats)
         definition = read_char_def(os.path.join(src_dir, "char.def"), encoding, stats)
         stats.char_ranges = len(definition.ranges)
-        write_char_def(definition, output("char.def"))
+        char_def, unk_def = io.StringIO(), io.StringIO()
+        write_char_def(definition, char_def)
         convert_unk_def(os.path.join(src_dir, "unk.def"), encoding, profile, definition,
-                        left_size, right_size, pos_pool, output("unk.def"), stats)
+                        ids, lexicon.pos_table, unk_def, stats)
+        forms = choose_dictionary_forms(lexicon, profile, stats)
+        writer = LexiconWriter(lexicon)
+        lines = writer.rows(forms)
+        if derive_splits:
+            from .compound_splits import derive_splits as derive
+
+            splits = derive(lexicon, lines, forms, profile, matrix, char_def.getvalue(), unk_def.getvalue(),
+                            out_dir, stats)
+            writer.add_splits(lines, splits)
+
+        output("char.def").write(char_def.getvalue())
+        output("unk.def").write(unk_def.getvalue())
+        output("lexicon.csv").write(lexicon_text(lines))
+        if copy_matrix:
+            shutil.copyfile(matrix, outputs.enter_context(replaced_on_success(os.path.join(out_dir, "matrix.def"))))
     return stats
 
 

@@ -3,10 +3,14 @@
 import pathlib
 from typing import Any, Callable, ClassVar, Iterable, Iterator, List, Optional, Set, Tuple, Union, final
 
+import tokenizers
+import tokenizers.pre_tokenizers
+
 from .config import Config
 
 _POS = Tuple[str, str, str, str, str, str]
 _FieldSet = Set[str]
+_PreTokenizerHandler = Callable[[int, tokenizers.NormalizedString, MorphemeList], List[tokenizers.NormalizedString]]
 
 @final
 class Dictionary:
@@ -38,6 +42,14 @@ class Dictionary:
     def entries(self) -> DictionaryEntryIterator: ...
     def pos_of(self, pos_id: int) -> Optional[_POS]: ...
     def pos_matcher(self, target: Union[Callable[[_POS], bool], Iterable[Tuple[Optional[str], ...]]]) -> PosMatcher: ...
+    def pre_tokenizer(
+        self,
+        mode: Union[SplitMode, str, None] = None,
+        fields: Optional[_FieldSet] = None,
+        handler: Optional[_PreTokenizerHandler] = None,
+        *,
+        projection: Optional[str] = None,
+    ) -> tokenizers.pre_tokenizers.PreTokenizer: ...
     def text_normalizer(self) -> TextNormalizer: ...
     def oov_morpheme(
         self,
@@ -149,3 +161,6 @@ def build_user_dic(
     output: Union[pathlib.Path, str],
     description: Optional[str] = None,
 ) -> List[Tuple[str, int, float]]: ...
+
+# Internal: the analysis of compound headwords behind derived split lists (compound_splits).
+def _word_parts(dictionary: Dictionary, headwords: List[str]) -> List[Tuple[int, ...]]: ...

@@ -16,9 +16,11 @@ Status append_split_parts(const ResultNode& morpheme, std::span<const uint32_t> 
     uint16_t end_char = morpheme.node.end;
     uint16_t end_byte = morpheme.end_byte;
     if (k + 1 < list.size()) {
-      // A corrupt length must not carry the part past the morpheme.
+      // A damaged length must neither carry the part past the morpheme nor end it inside a
+      // character: such an end moves on to the next character boundary.
       end_byte = static_cast<uint16_t>(std::min<size_t>(size_t{begin_byte} + info.index_form_length, morpheme.end_byte));
       end_char = static_cast<uint16_t>(input.byte_to_char(end_byte));
+      if (input.char_to_byte(end_char) != end_byte) end_byte = static_cast<uint16_t>(input.char_to_byte(++end_char));
     }
     ResultNode part;
     part.node.word_id = list[k];
@@ -27,7 +29,9 @@ Status append_split_parts(const ResultNode& morpheme, std::span<const uint32_t> 
     part.node.left_id = ResultNode::kNoConnectionId;
     part.node.right_id = ResultNode::kNoConnectionId;
     part.node.cost = ResultNode::kJoinedCost;
-    part.total_cost = 0x7fffffff;
+    // The parts keep the morpheme's path cost, so the list's internal cost stays that of the
+    // path before splitting.
+    part.total_cost = morpheme.total_cost;
     part.begin_byte = begin_byte;
     part.end_byte = end_byte;
     part.info = std::move(info);

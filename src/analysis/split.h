@@ -19,8 +19,8 @@ class InputBuffer;
 namespace varezuzad::analysis {
 
 // Appends one ResultNode per word id of `list` (absolute ids) to `out`. Parts carry left and
-// right id 0xFFFF, cost 32767 and total 0x7fffffff. A word whose entry cannot be read fails the
-// split (a corrupt dictionary); `out` may then hold some of the parts.
+// right id 0xFFFF, cost 32767 and the morpheme's total cost. A word whose entry cannot be read
+// fails the split (a corrupt dictionary); `out` may then hold some of the parts.
 Status append_split_parts(const ResultNode& morpheme, std::span<const uint32_t> list, const dic::LexiconSet& lexicon,
                           dic::InfoSubset subset, const input_text::InputBuffer& input, Path& out);
 

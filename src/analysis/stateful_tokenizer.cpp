@@ -52,6 +52,9 @@ Status StatefulTokenizer::do_tokenize() {
   const size_t n = input_.char_count();
   lattice_.reset(n);
   VZ_RETURN_IF_ERROR(lookup_all(n));
+  if (!whole_text_candidates_) {
+    std::erase_if(matches_[0], [end = input_.current().size()](const Match& m) { return m.end_byte == end; });
+  }
   VZ_RETURN_IF_ERROR(context_.connect_across_spaces ? fill_lattice<true>(n) : fill_lattice<false>(n));
   VZ_RETURN_IF_ERROR(lattice_.connect_eos(*context_.grammar));
   if (debug_) {
@@ -171,6 +174,7 @@ Status StatefulTokenizer::oov_step(size_t position, size_t from, uint64_t& other
       VZ_ASSIGN_OR_RETURN(size_t added, provider->provide_oov(input_, position, other_words, oov_nodes_));
       (void)added;  // the list itself says what was appended
       VZ_RETURN_IF_ERROR(check_provided(before));
+      drop_whole_text_oov(before);
       for (size_t k = before; k < oov_nodes_.size(); ++k) {
         insert(oov_nodes_[k]);
         other_words |= length_bit(oov_nodes_[k]);
@@ -183,6 +187,7 @@ Status StatefulTokenizer::oov_step(size_t position, size_t from, uint64_t& other
   VZ_RETURN_IF_ERROR(context_.oov.back()->provide_oov(input_, position, 0, oov_nodes_));
   if (oov_nodes_.size() == before) return fail(Error::simple(ErrorKind::EosBosDisconnect));
   VZ_RETURN_IF_ERROR(check_provided(before));
+  drop_whole_text_oov(before);
   for (size_t k = before; k < oov_nodes_.size(); ++k) insert(oov_nodes_[k]);
   return {};
 }
@@ -195,6 +200,13 @@ Status StatefulTokenizer::check_provided(size_t from) const {
     if (node.begin > node.end || node.end > n) return fail(Error::invalid_range(node.begin, node.end));
   }
   return {};
+}
+
+void StatefulTokenizer::drop_whole_text_oov(size_t from) {
+  if (whole_text_candidates_) return;
+  const auto whole = [n = input_.char_count()](const Node& node) { return node.begin == 0 && node.end == n; };
+  oov_nodes_.erase(std::remove_if(oov_nodes_.begin() + static_cast<std::ptrdiff_t>(from), oov_nodes_.end(), whole),
+                   oov_nodes_.end());
 }
 
 namespace {

@@ -44,6 +44,9 @@ class StatefulTokenizer {
   dic::InfoSubset subset() const { return subset_; }
   // Where the dumps go when debug is on (standard output by default).
   void set_debug_output(std::ostream* out) { debug_out_ = out; }
+  // Off: no candidate (dictionary word or OOV) spanning the whole text enters the lattice, so
+  // the best path has two or more parts, or the analysis fails with EosBosDisconnect.
+  void set_whole_text_candidates(bool allowed) { whole_text_candidates_ = allowed; }
 
   // Analyses the pushed text. On failure no result path is stored.
   Status do_tokenize();
@@ -70,6 +73,7 @@ class StatefulTokenizer {
   template <bool kBridges>
   Status oov_step(size_t position, size_t from, uint64_t& other_words);
   Status check_provided(size_t from) const;
+  void drop_whole_text_oov(size_t from);
   Status build_path();
   Status split_path();
   void dump_path(std::ostream& out) const;
@@ -79,6 +83,7 @@ class StatefulTokenizer {
   SplitMode mode_;
   dic::InfoSubset subset_{dic::InfoSubset::kAll};
   std::ostream* debug_out_;
+  bool whole_text_candidates_ = true;
 
   input_text::InputBuffer input_;
   Lattice lattice_;

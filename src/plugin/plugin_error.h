@@ -1,6 +1,7 @@
-// The nested kinds of ErrorKind::PluginError. The core error displays only "Plugin error";
-// the kind, its message and (for InvalidDataFormatWithLine) the line index stay in the error
-// for inspection: subkind(), text() and number() (text2() holds the loader error of DynamicLoad).
+// The nested kinds of ErrorKind::PluginError. The core error displays "Plugin error: " with the
+// message, the 1-based line (InvalidDataFormatWithLine) and the loader's error (DynamicLoad);
+// the kind, message and line index (from 0) stay in the error for inspection: subkind(),
+// text(), number() and text2().
 #pragma once
 
 #include <string>

@@ -3,6 +3,18 @@
 #include <cstring>
 
 namespace varezuzad {
+namespace {
+
+// "Plugin error: " + the message, the 1-based line of the plugin's data file when there is one,
+// and the loader's own words for a library that did not load.
+std::string plugin_error_display(const std::string& message, int64_t line_index, const std::string& detail) {
+  std::string text = "Plugin error: " + (message.empty() ? std::string("invalid data") : message);
+  if (line_index >= 0) text += " at line " + std::to_string(line_index + 1);
+  if (!detail.empty()) text += " (" + detail + ")";
+  return text;
+}
+
+}  // namespace
 
 Error Error::simple(ErrorKind kind) { return Error(kind); }
 
@@ -146,7 +158,7 @@ std::string Error::display() const {
     case K::InvalidHeader: return "Invalid header: " + text_;
     case K::InvalidDescription: return "Invalid description: " + text_;
     case K::LexiconSetError: return "Lexicon error";
-    case K::PluginError: return "Plugin error";
+    case K::PluginError: return plugin_error_display(text_, number_, text2_);
     case K::EosBosDisconnect:
       return "End of sentence (EOS) is not connected to beginning of sentence (BOS)";
     case K::InvalidCharacterCategoryType: return "Invalid character category type: " + text_;

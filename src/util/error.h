@@ -30,7 +30,8 @@ enum class ErrorKind {
   InvalidHeader,                 // nested kind: subkind + its text
   InvalidDescription,            // nested kind: subkind + its text
   LexiconSetError,               // nested kind (not displayed): subkind + its text
-  PluginError,                   // nested kind (not displayed): subkind, text = message, number = line
+  PluginError,                   // nested kind (not displayed): subkind, text = message, number = line index,
+                                 // text2 = loader error
   EosBosDisconnect,              //
   InvalidCharacterCategoryType,  // text = the category name
   InvalidDataFormat,             // text = message, number = line

@@ -49,8 +49,10 @@ OOV_PLUGIN = {
     "cost": 30000,
 }
 
-# The package's own resources: char.def and rewrite.def for the fixture configurations.
-RESOURCES = os.path.join(os.path.dirname(varezuzad.__file__), "resources")
+# The compiled-in resources as files (char.def, rewrite.def for the fixture configurations): the
+# first resource root of the fixture dictionaries, so that they do not depend on the core
+# dictionary's files.
+RESOURCES = str(Path(__file__).resolve().parents[2] / "src" / "resources")
 
 
 def write_lexicon(path, rows):

@@ -129,6 +129,26 @@ def test_errors_name_the_source(sources, tmp_path):
     assert str(error.value) == "b'2 2\\n5 0 1\\n': :2\tThe actual size of left 5 was larger than expected 2"
 
 
+def test_split_parts_must_cover_the_word(sources, tmp_path):
+    """Analysis lays split parts end to end by their lengths: parts that end inside a character
+    or do not add up to the word are refused with the entry they belong to."""
+    matrix, _ = sources
+    out = tmp_path / "out.dic"
+    head = "a,1,1,100,a,名詞,*,*,*,*,*,エー,*,*,C,*,*,*,*\n"
+    cases = [
+        ("あい,1,1,100,あい,名詞,*,*,*,*,*,アイ,*,*,C,0/1,*,*,*\n",
+         "<entries>:1\tInvalid word split A of あい: part 1 ends inside a character"),
+        ("aaa,1,1,100,aaa,名詞,*,*,*,*,*,エーエーエー,*,*,C,*,0/0,*,*\n",
+         "<entries>:1\tInvalid word split B of aaa: its parts' index forms are 1 + 1 bytes long, the word's 3"),
+    ]
+    for row, message in cases:
+        with pytest.raises(VelkariError) as error:
+            raw.build_system_dic(matrix, [(head + row).encode()], out)
+        assert str(error.value) == message
+        assert not out.exists()
+    raw.build_system_dic(matrix, [(head + "aa,1,1,100,aa,名詞,*,*,*,*,*,エーエー,*,*,C,0/0,0/0,*,*\n").encode()], out)
+
+
 def test_failed_build_leaves_no_file(sources, tmp_path):
     matrix, lex = sources
     out = tmp_path / "out.dic"
@@ -145,7 +165,7 @@ def test_failed_build_leaves_no_file(sources, tmp_path):
 
 USER_ROWS = (
     "大阪,1,1,300,大阪,名詞,固有名詞,地名,一般,*,*,オオサカ,*,*,C,*,*,*,*\n"
-    "新語,1,1,400,新語,名詞,新語,*,*,*,*,シンゴ,*,*,C,0/U0,*,*,*\n"
+    "東京大阪,1,1,400,東京大阪,名詞,新語,*,*,*,*,トウキョウオオサカ,*,*,C,0/U0,*,*,*\n"
 )
 
 

@@ -112,7 +112,7 @@ def test_split_long_text(line, limit):
     (["-m", "D"], b"", 2, "invalid mode 'D'"),
     (["-O", "xml"], b"", 2, "invalid choice: 'xml'"),
     (["-d", "nonsense"], b"x\n", 1, "dictionary nonsense is neither a dictionary type"),
-    (["-d", "full"], b"x\n", 1, "velkaridict_full"),
+    (["-d", "small"], b"x\n", 1, "velkaridict_small"),  # a type whose package is not installed
     (["-c", "missing.json"], b"x\n", 1, "configuration file missing.json does not exist"),
     (["-c", '{"projection": "sideways"}'], b"x\n", 1, "varezuzad: error:"),
     ([], "東京\n".encode() + b"\xff\xfe\n", 1, "<stdin>:2: not valid UTF-8"),

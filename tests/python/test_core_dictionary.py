@@ -1,6 +1,7 @@
 """The "core" dictionary package, how varezuzad finds dictionary packages, and the default
 settings that go with the core dictionary."""
 
+import json
 import os
 import subprocess
 import sys
@@ -27,12 +28,28 @@ def test_core_package_is_installed_with_its_files():
     assert path == velkaridict_core.get_dictionary_path() and os.path.isfile(path)
     resources = os.path.dirname(path)
     assert {"char.def", "unk.def", "rewrite.def", "BUILD_STAMP"} <= set(os.listdir(resources))
-    # The default resource root is the package, so the settings' "resources/unk.def" is its file.
-    assert os.path.join(varezuzad._DEFAULT_RESOURCEDIR, "resources") == resources
+    # The default resource root is where these files are, so the settings' bare names find them.
+    assert varezuzad._DEFAULT_RESOURCEDIR == resources
+
+
+@pytest.mark.parametrize("config", [
+    None,
+    # A new user's configuration: plugins without their file settings.
+    {"inputTextPlugin": [{"class": "com.ornvale.nlp.velkari.DefaultInputTextPlugin"}]},
+    {"oovProviderPlugin": [{"class": "com.ornvale.nlp.velkari.MeCabOovPlugin"}], "characterDefinitionFile": "char.def"},
+])
+def test_default_resource_names_resolve_to_the_core_files(config):
+    d = varezuzad.Dictionary() if config is None else varezuzad.Dictionary(config=json.dumps(config))
+    # The core's unk.def gives unknown words IPAdic's parts of speech.
+    unknown = [m for m in d.tokenizer().tokenize("ｶﾞﾄｰに𠮷野家") if m.is_oov()]
+    assert unknown and all(m.part_of_speech()[0] in ("名詞", "記号") for m in unknown)
+    assert d.tokenizer().tokenize("ｶﾞｯｺｳ")[0].normalized_form() == "ガッコウ"  # rewrite.def, then NFKC
 
 
 @pytest.mark.parametrize("dict_type, hint", [("full", "unidic-mecab"), ("small", "import-mecab")])
 def test_missing_packages_are_named_with_how_to_make_them(dict_type, hint):
+    if varezuzad._package_dir(f"velkaridict_{dict_type}") is not None:
+        pytest.skip(f"velkaridict_{dict_type} is installed")
     with pytest.raises(ModuleNotFoundError) as caught:
         varezuzad._find_dict_path(dict_type)
     message = str(caught.value)

@@ -176,10 +176,63 @@ def test_close_keeps_earlier_objects_working(make_dictionary, fixture_dir):
     assert str(tok.tokenize("東京都")) == "東京都"
 
 
-def test_repr_reports_unresolvable_paths(make_dictionary, fixture_dir):
+def test_repr_reports_unresolvable_paths(make_dictionary, fixture_dir, monkeypatch, tmp_path):
     d = make_dictionary(userDict=[str(fixture_dir / "user.dic")])
     assert repr(d) == (f"<VelkariDictionary(system={fixture_dir / 'system.dic'}, "
                        f"user=[{fixture_dir / 'user.dic'}])>")
+    # Relative names found in the current directory: resolvable no more once it changes.
+    work = tmp_path / "work"
+    work.mkdir()
+    for name in ("system.dic", "user.dic"):
+        (work / f"my_{name}").write_bytes((fixture_dir / name).read_bytes())
+    monkeypatch.chdir(work)
+    relative = make_dictionary(systemDict="my_system.dic", userDict=["my_user.dic"])
+    monkeypatch.chdir(tmp_path)
+    tried = lambda name: f'tried: ["{RESOURCES}/{name}", "{varezuzad._DEFAULT_RESOURCEDIR}/{name}", "<embedded>/{name}"]'
+    assert repr(relative) == (
+        "<VelkariDictionary(system=<err:Config Error: Failed to resolve relative path my_system.dic, "
+        f"{tried('my_system.dic')}>, "
+        f"user=<err:Config Error: Failed to resolve relative path my_user.dic, {tried('my_user.dic')}>)>")
+
+
+def test_default_resource_names_fall_back_to_the_compiled_in_files(fixture_dir, monkeypatch, tmp_path):
+    # A default resource directory without char.def and rewrite.def (no core dictionary).
+    monkeypatch.setattr(varezuzad, "_DEFAULT_RESOURCEDIR", str(tmp_path))
+    d = varezuzad.Dictionary(fixture_config(fixture_dir))
+    assert [m.surface() for m in d.tokenizer().tokenize("ＡＢＣ東京")] == ["ＡＢＣ", "東京"]
+    assert d.text_normalizer().normalize("ＡＢＣｶﾞ") == "abcガ"
+    # A directory root that holds them comes first.
+    (tmp_path / "rewrite.def").write_text("ｶﾞ\tカ\n", encoding="utf-8")
+    assert varezuzad.Dictionary(fixture_config(fixture_dir)).text_normalizer().normalize("ｶﾞ") == "カ"
+
+
+def test_existing_dict_file_wins_over_the_resource_roots(fixture_dir, monkeypatch, tmp_path):
+    # The same relative name exists below a resource root, holding another dictionary.
+    shadow = tmp_path / "root" / "resources"
+    shadow.mkdir(parents=True)
+    varezuzad.build_system_dic(fixture_dir / "matrix.def", ["x,0,0,1,x,名詞,*,*,*,*,*,x,*,*,C,*,*,*,*\n".encode()],
+                               shadow / "system.dic")
+    mine = tmp_path / "mine" / "resources"
+    mine.mkdir(parents=True)
+    (mine / "system.dic").write_bytes((fixture_dir / "system.dic").read_bytes())
+    monkeypatch.chdir(mine.parent)
+    d = varezuzad.Dictionary(fixture_config(fixture_dir), resource_dir=shadow.parent, dict="./resources/system.dic")
+    assert repr(d).startswith(f"<VelkariDictionary(system={(mine / 'system.dic').resolve()},")
+    assert d.lookup("東京")[0].surface() == "東京"
+
+
+def test_plugin_set_up_failures_name_their_cause(make_dictionary, tmp_path):
+    rewrite = tmp_path / "rewrite.def"
+    rewrite.write_text("# ignore\nab\n", encoding="utf-8")
+    plugin = {"class": "com.ornvale.nlp.velkari.DefaultInputTextPlugin", "rewriteDef": str(rewrite)}
+    with pytest.raises(VelkariError) as raised:
+        make_dictionary(inputTextPlugin=[plugin])
+    assert str(raised.value) == ("Error while constructing dictionary: input_text: plugin "
+                                 "com.ornvale.nlp.velkari.DefaultInputTextPlugin setup: Plugin error: ab is not "
+                                 "character at line 2")
+    with pytest.raises(VelkariError, match="^Error while constructing dictionary: oov: Plugin error: failed to load "
+                                           "library from: .*nonexistent"):
+        make_dictionary(oovProviderPlugin=[{"class": "/nonexistent/plugin.so"}])
 
 
 def test_user_dictionary(make_dictionary, dictionary, fixture_dir, tmp_path):

@@ -1,13 +1,13 @@
 """End to end on the IPAdic dictionary (scripts/build_ipadic.sh) with sentences of the corpus."""
 
 import json
-import os
 import subprocess
 from pathlib import Path
 
 import pytest
 
 import varezuzad
+from conftest import RESOURCES
 
 REPO = Path(__file__).resolve().parents[2]
 OUT = REPO / "build" / "ipadic"
@@ -15,7 +15,6 @@ OUT = REPO / "build" / "ipadic"
 CORPUS = next((p for p in (REPO.parent / "shared" / "corpus" / "manpages-ja.txt",
                            Path("/work/shared/corpus/manpages-ja.txt")) if p.exists()),
               Path("/work/shared/corpus/manpages-ja.txt"))
-RESOURCES = os.path.join(os.path.dirname(varezuzad.__file__), "resources")
 
 pytestmark = pytest.mark.skipif(
     not Path("/usr/share/mecab/dic/ipadic/matrix.def").exists(),
@@ -26,7 +25,7 @@ pytestmark = pytest.mark.skipif(
 def ipadic(tmp_path_factory):
     subprocess.run(["bash", str(REPO / "scripts" / "build_ipadic.sh")], check=True, stdout=subprocess.DEVNULL)
     # The build's configuration with its files named absolutely and the default input plugin,
-    # whose rewrite.def comes from the package's own resources (the first root).
+    # whose rewrite.def comes from the compiled-in resources' source files (the first root).
     config = json.loads((OUT / "config.json").read_text(encoding="utf-8"))
     config["inputTextPlugin"] = [{"class": "com.ornvale.nlp.velkari.DefaultInputTextPlugin"}]
     config["systemDict"] = str(OUT / "system.dic")

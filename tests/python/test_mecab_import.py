@@ -48,6 +48,10 @@ HANGUL,2,1,3000,名詞,固有名詞,組織,*,*,*,*
 """
 
 
+# The unknown-word POS of a fixture dictionary: every fixture has nouns 名詞,一般.
+OOV_PLUGIN_NOUN = dict(OOV_PLUGIN, oovPOS=["名詞", "一般", "*", "*", "*", "*"])
+
+
 def write_source(directory, files=None, encoding="euc-jp"):
     files = {
         "Verb.csv": "\n".join(VERB_ROWS) + "\n",
@@ -122,14 +126,40 @@ def test_dictionary_forms_reference_the_base_form_entry(converted):
     assert stats.dictionary_form_references == 2
 
 
-def test_reference_text_escapes_commas_and_backslashes():
-    entry = mecab_import.SourceEntry("a,b\\u3042", 0, 0, 0, ("名詞", "一般", "*", "*", "*", "*"), "エー", "")
-    assert mecab_import.entry_reference(entry) == "a\\u002cb\\u005cu3042,名詞,一般,*,*,*,*,エー"
+def test_references_and_fields_escape_commas_quotes_slashes_and_backslashes(tmp_path):
+    rows = [
+        '"a,b\\u3042",2,2,50,名詞,一般,*,*,*,*,"a,b\\u3042",エー,エー',
+        'x/y,2,2,50,名詞,一般,*,*,*,*,x/y,"エ""ー",エー',
+        "書け,1,1,110,動詞,自立,*,*,五段・カ行イ音便,命令ｅ,a/b,カケ,カケ",
+        "a/b,1,1,100,動詞,自立,*,*,五段・カ行イ音便,基本形,a/b,カ,カ",
+    ]
+    src = write_source(tmp_path / "src", {"Noun.csv": "\n".join(rows) + "\n"}, encoding="utf-8")
+    convert(str(src), str(tmp_path / "out"), "utf-8")
+    with open(tmp_path / "out" / "lexicon.csv", encoding="utf-8", newline="") as f:
+        lexicon = {r["HEADWORD"]: r for r in csv.DictReader(f)}
+    # Fields keep their text (backslashes escaped, so that the builder reads them back as written).
+    assert lexicon["a,b\\u005cu3042"]["INDEX_FORM"] == "a,b\\u005cu3042"
+    assert lexicon["x/y"]["READING_FORM"] == 'エ"ー'
+    # Inside references, commas and slashes separate parts and list items: they are escaped.
+    assert lexicon["書け"]["DICTIONARY_FORM"] == "a\\u002fb,動詞,自立,*,*,五段・カ行イ音便,基本形,カ"
+
+    varezuzad.build_system_dic(str(tmp_path / "out" / "matrix.def"), [str(tmp_path / "out" / "lexicon.csv")],
+                               str(tmp_path / "system.dic"))
+    dictionary = varezuzad.Dictionary(json.dumps({"systemDict": str(tmp_path / "system.dic"),
+                                                  "characterDefinitionFile": "char.def",
+                                                  "oovProviderPlugin": [OOV_PLUGIN_NOUN],
+                                                  "pathRewritePlugin": []}),
+                                      resource_dir=RESOURCES)
+    found = {m.surface(): m for m in dictionary.entries()}
+    assert {"a,b\\u3042", "a/b", "x/y", "書け"} <= set(found)
+    assert found["x/y"].reading_form() == 'エ"ー'
+    assert found["書け"].dictionary_form() == "a/b"
 
 
 def test_matrix_char_def_and_unk_def(converted):
     out, stats, _ = converted
-    assert (out / "matrix.def").read_text() == "3 3\n0 0 5\n1 0 -7\n2 1 300\n0 2 -32768\n"
+    # The same text layout: the matrix is copied as it is, and checked line by line by the builder.
+    assert (out / "matrix.def").read_text() == MATRIX
     assert (stats.matrix_left_size, stats.matrix_right_size) == (3, 3)
 
     char_lines = [l for l in (out / "char.def").read_text(encoding="utf-8").splitlines()
@@ -206,7 +236,7 @@ def test_converted_words_are_found_under_their_surfaces(tmp_path):
     config = {
         "systemDict": str(out / "system.dic"), "characterDefinitionFile": "char.def",
         "inputTextPlugin": [{"class": "com.ornvale.nlp.velkari.DefaultInputTextPlugin"}],
-        "oovProviderPlugin": [dict(OOV_PLUGIN, oovPOS=["名詞", "一般", "*", "*", "*", "*"])],
+        "oovProviderPlugin": [OOV_PLUGIN_NOUN],
         "pathRewritePlugin": [],
     }
     dictionary = varezuzad.Dictionary(json.dumps(config), resource_dir=RESOURCES)
@@ -222,11 +252,10 @@ def test_converted_words_are_found_under_their_surfaces(tmp_path):
     ("Verb.csv", "\n書か,1,1,x,動詞,自立,*,*,五段,未然形,書く\n", "Verb.csv:2: cost is not an integer: 'x'"),
     ("Verb.csv", "書か,3,1,0,動詞,自立,*,*,五段,未然形,書く\n", "Verb.csv:1: left id 3 is outside 0..2"),
     ("Verb.csv", "書か,1,1,40000,動詞,自立,*,*,五段,未然形,書く\n", "Verb.csv:1: cost 40000 is outside"),
-    ("Verb.csv", ",1,1,0,動詞,自立,*,*,五段,未然形,書く\n", "Verb.csv:1: empty surface"),
     ("Verb.csv", "ok,1,1,0,名詞,一般,*,*,*,*,ok\n".encode("euc-jp") + b"\xff\xfe,1,1,0\n", "Verb.csv:2: not valid euc-jp"),
-    ("matrix.def", "3 3\n0 0 5\n3 0 1\n", "matrix.def:3: right id of the preceding word 3 is outside 0..2"),
-    ("matrix.def", "3 3\n0 0\n", "matrix.def:2: expected 'RIGHT_ID LEFT_ID COST'"),
     ("matrix.def", "\n\n", "empty matrix"),
+    ("matrix.def", "\n3\n0 0 5\n", "matrix.def:2: expected 'LEFT_SIZE RIGHT_SIZE', got '3'"),
+    ("matrix.def", "3 0\n", "matrix.def:1: right size 0 is outside"),
     ("char.def", "DEFAULT 0 1 0\n0x0041 LATIN\n", "char.def:2: category LATIN is not defined"),
     ("char.def", "DEFAULT 0 1 0\n0x0042..0x0041 DEFAULT\n", "char.def:2: range 0x0042..0x0041 ends before"),
     ("char.def", "DEFAULT 0 1\n", "char.def:1: expected 'NAME INVOKE GROUP LENGTH'"),
@@ -247,6 +276,58 @@ def test_malformed_source_fails_with_file_and_line_and_keeps_old_outputs(tmp_pat
     assert str(info.value).startswith(str(src))
     # Nothing half-written: the earlier outputs are untouched and no temporary file remains.
     assert {p.name: p.read_bytes() for p in out.iterdir()} == before
+
+
+@pytest.mark.parametrize("matrix, message", [
+    ("3 3\n0 0 5\n3 0 1\n", ":3\tThe actual size of left 3 was larger than expected 3"),
+    ("3 3\n0 0\n", ":2\tInvalid word split format - field cost did not exist in 0 0"),
+])
+def test_faulty_matrix_lines_are_reported_by_the_builder_at_their_source_line(tmp_path, matrix, message):
+    src = write_source(tmp_path / "src", {"matrix.def": matrix})
+    # Deriving splits builds a scratch dictionary: the fault is met during the conversion.
+    with pytest.raises(MecabSourceError, match=f"{src / 'matrix.def'}{message}"):
+        convert(str(src), str(tmp_path / "out"))
+    assert not (tmp_path / "out" / "lexicon.csv").exists()
+    convert(str(src), str(tmp_path / "out"), derive_splits=False)
+    with pytest.raises(varezuzad.VelkariError, match=message):
+        varezuzad.build_system_dic(str(tmp_path / "out" / "matrix.def"), [str(tmp_path / "out" / "lexicon.csv")],
+                                   str(tmp_path / "system.dic"))
+
+
+def test_ids_are_checked_against_their_own_side_of_a_matrix_that_is_not_square(tmp_path):
+    # "2 3": matrix lines name a right id below 2 first and a left id below 3 second.
+    files = {"matrix.def": "2 3\n1 2 5\n", "Verb.csv": "書く,2,1,0,動詞,自立,*,*,*,*,書く,カク\n",
+             "Noun.csv": "", "Noun.number.csv": "", "unk.def": "DEFAULT,2,1,1000,記号,一般,*,*,*,*\n"}
+    stats = convert(str(write_source(tmp_path / "good", files)), str(tmp_path / "out"))
+    assert (stats.matrix_left_size, stats.matrix_right_size, stats.entries) == (2, 3, 1)
+    files["Verb.csv"] = "書く,1,2,0,動詞,自立,*,*,*,*,書く,カク\n"
+    with pytest.raises(MecabSourceError, match="Verb.csv:1: right id 2 is outside 0..1"):
+        convert(str(write_source(tmp_path / "bad", files)), str(tmp_path / "out"))
+
+
+def test_unusual_numbers_are_written_in_canonical_form_and_quoted_fields_split(tmp_path):
+    rows = [
+        "+5,+1,02,-0,名詞,一般,*,*,*,*,+5,ゴ,ゴ",
+        # No surface: no text can contain the word, it is left out.
+        ",1,1,0,名詞,一般,*,*,*,*,,ゴ,ゴ",
+        "x,1,1,x,名詞,一般,*,*,*,*,x,ゴ,ゴ",
+        # A quoted field after the ones we read (UniDic's accent fields), and one among them.
+        'あ,1,1,7,名詞,一般,*,*,*,*,あ,ア,ア,"1,0",*',
+        '"か,き",1,1,7,名詞,一般,*,*,*,*,"か,き",カキ,カキ',
+    ]
+    src = write_source(tmp_path / "src", {"Noun.csv": "\n".join(rows) + "\n"})
+    # Line numbers count the left-out row: the fault is on line 3.
+    with pytest.raises(MecabSourceError, match="Noun.csv:3: cost is not an integer: 'x'"):
+        convert(str(src), str(tmp_path / "out"))
+    del rows[2]
+    src = write_source(tmp_path / "src", {"Noun.csv": "\n".join(rows) + "\n"})
+    stats = convert(str(src), str(tmp_path / "out"))
+    assert stats.empty_surfaces_skipped == 1
+    with open(tmp_path / "out" / "lexicon.csv", encoding="utf-8", newline="") as f:
+        lexicon = {r["HEADWORD"]: r for r in csv.DictReader(f)}
+    assert "" not in lexicon
+    assert [lexicon["+5"][k] for k in ("LEFT_ID", "RIGHT_ID", "COST")] == ["1", "2", "0"]
+    assert lexicon["あ"]["READING_FORM"] == "ア" and lexicon["か,き"]["READING_FORM"] == "カキ"
 
 
 def test_command_line(tmp_path, capsys):

@@ -116,10 +116,16 @@ def test_in_list_morpheme_of_a_list_that_became_standalone(dictionary, tokenizer
     assert result[0].surface() == "都"
 
 
-def test_internal_cost(tokenizer):
+def test_internal_cost(tokenizer, dictionary):
     assert tokenizer.tokenize("東京").get_internal_cost() == 0
     # 東京 (100) + 都 (100) with zero connection costs.
     assert tokenizer.tokenize("東京都都").get_internal_cost() == 100
+    # Splitting 東京都 (cost 50) in modes A and B keeps the cost of the path before splitting.
+    whole = tokenizer.tokenize("都東京都")
+    assert whole.get_internal_cost() == 50
+    for mode in "AB":
+        split = dictionary.tokenizer(mode).tokenize("都東京都")
+        assert len(split) == 3 and split.get_internal_cost() == 50
 
 
 def test_empty_is_deprecated(dictionary):

@@ -38,17 +38,18 @@ PLUGINS = {
 
 
 def relative_config(**overrides):
-    """Configuration text naming the dictionaries relatively: found through the working directory."""
-    document = {"systemDict": "system.dic", "userDict": ["user.dic"], "characterDefinitionFile": "char.def",
+    """Configuration text naming the dictionaries relatively: found through the working directory.
+    Their names are ones no resource root holds (the installed core dictionary is a "system.dic")."""
+    document = {"systemDict": "fixture_system.dic", "userDict": ["fixture_user.dic"], "characterDefinitionFile": "char.def",
                 **PLUGINS, **overrides}
     return json.dumps({key: value for key, value in document.items() if value is not None}, ensure_ascii=False)
 
 
 @pytest.fixture
 def relative_dir(fixture_dir, tmp_path, monkeypatch):
-    """The working directory: system.dic, user.dic, conf.json and resources/ (char.def, rewrite.def)."""
+    """The working directory: the dictionaries, conf.json and resources/ (char.def, rewrite.def)."""
     for name in ("system.dic", "user.dic"):
-        (tmp_path / name).write_bytes((fixture_dir / name).read_bytes())
+        (tmp_path / f"fixture_{name}").write_bytes((fixture_dir / name).read_bytes())
     (tmp_path / "resources").mkdir()
     for name in ("char.def", "rewrite.def"):
         (tmp_path / "resources" / name).write_bytes(Path(RESOURCES, name).read_bytes())
@@ -60,12 +61,12 @@ def relative_dir(fixture_dir, tmp_path, monkeypatch):
 OPENINGS = {
     "json text": lambda: varezuzad.Dictionary(relative_config(), resource_dir="resources"),
     "Config": lambda: varezuzad.Dictionary(
-        config=Config(system="system.dic", user=["user.dic"], character_definition_file="char.def",
+        config=Config(system="fixture_system.dic", user=["fixture_user.dic"], character_definition_file="char.def",
                       input_text_plugin=PLUGINS["inputTextPlugin"], oov_provider_plugin=PLUGINS["oovProviderPlugin"],
                       path_rewrite_plugin=[]),
         resource_dir="resources"),
     "config file": lambda: varezuzad.Dictionary("conf.json", resource_dir="resources"),
-    "dict file": lambda: varezuzad.Dictionary(relative_config(systemDict=None), dict="system.dic",
+    "dict file": lambda: varezuzad.Dictionary(relative_config(systemDict=None), dict="fixture_system.dic",
                                               resource_dir="resources"),
 }
 
@@ -78,7 +79,7 @@ def test_relative_paths_survive_a_change_of_directory(relative_dir, tmp_path_fac
     assert expected[0][0] == "東京タワー"  # from the user dictionary
     blobs = pickle.dumps(dictionary), pickle.dumps(tokenizer)
     # Names found through the working directory resolve through the recorded one after unpickling.
-    expected_repr = re.sub(r"(?<=[=\[])(\./)?(?=(system|user)\.dic)", f"{relative_dir}/", repr(dictionary))
+    expected_repr = re.sub(r"(?<=[=\[])(\./)?(?=fixture_(system|user)\.dic)", f"{relative_dir}/", repr(dictionary))
     monkeypatch.chdir(tmp_path_factory.mktemp("elsewhere"))
     restored_dictionary, restored_tokenizer = map(pickle.loads, blobs)
     assert analysis(restored_dictionary.tokenizer()) == expected

@@ -67,8 +67,9 @@ def test_tokenize_arguments_and_out(tokenizer):
 
 @pytest.mark.parametrize("fields, error", [
     ({"surface", "pos"}, None),
-    (frozenset(), None),
+    (set(), None),
     (["surface"], TypeError),
+    (frozenset({"surface"}), TypeError),
     ({"synonym_group_id"}, "Invalid WordInfo field name synonym_group_id"),
 ])
 def test_fields(dictionary, fields, error):

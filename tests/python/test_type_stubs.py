@@ -36,7 +36,7 @@ def parameter_names(function):
 def test_stub_names_match_the_module():
     classes, functions = stub_definitions()
     public = {name for name in vars(raw) if not name.startswith("_")}
-    assert set(classes) | set(functions) == public
+    assert {name for name in set(classes) | set(functions) if not name.startswith("_")} == public
     assert (STUB.parent / "py.typed").exists()
     for name, methods in classes.items():
         real = {attr for attr in vars(getattr(raw, name)) if not attr.startswith("_")}

@@ -45,10 +45,12 @@ Result<ConnMatrixData> parse_conn_matrix(std::string_view text, const std::strin
   auto located = [&](const BuildCause& cause) { return fail(cause.at(file, line_number)); };
 
   while (pos < text.size()) {
+    // The line without its ending, so that messages quoting it stay on one line.
     size_t end = text.find('\n', pos);
-    end = end == std::string_view::npos ? text.size() : end + 1;
-    const std::string_view line = text.substr(pos, end - pos);
-    pos = end;
+    if (end == std::string_view::npos) end = text.size();
+    std::string_view line = text.substr(pos, end - pos);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    pos = end + 1;
     ++line_number;
     if (!unicode::is_valid_utf8(line)) return located(cause::io("stream did not contain valid UTF-8"));
     if (is_blank(line)) continue;

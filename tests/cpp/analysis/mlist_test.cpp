@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "analysis/analysis_fixture.h"
+#include "analysis/split.h"
 
 namespace varezuzad::analysis {
 namespace {
@@ -132,8 +133,37 @@ TEST(MorphemeListTest, SplitIntoLaysPartsByIndexFormLength) {
     EXPECT_EQ(out[k].end_byte, bytes[k].second);
     EXPECT_EQ(out[k].node.begin, chars[k].first);
     EXPECT_EQ(out[k].node.end, chars[k].second);
-    EXPECT_EQ(out[k].total_cost, 0x7fffffff);
+    EXPECT_EQ(out[k].total_cost, f.list->path()[1].total_cost);
   }
+}
+
+TEST(MorphemeListTest, SplittingKeepsTheInternalCostOfThePath) {
+  const std::string csv = row("東", 1, 1, 10) + row("京", 1, 1, 10) + row("東京都庁", 1, 1, 1, "名詞", "0/1/3", "*") +
+                          row("都庁", 1, 1, 10);
+  Fixture whole(csv, SplitMode::C);
+  Fixture split(csv, SplitMode::A);
+  ASSERT_TRUE(whole.analyse("は東京都庁"));
+  ASSERT_TRUE(split.analyse("は東京都庁"));
+  ASSERT_EQ(split.list->size(), 4u);
+  EXPECT_NE(whole.list->get_internal_cost(), 0);
+  EXPECT_EQ(split.list->get_internal_cost(), whole.list->get_internal_cost());
+}
+
+TEST(MorphemeListTest, DamagedSplitLengthsEndPartsOnCharacterBoundaries) {
+  // Splitting あい into a (1 byte) and あい: the first part would end inside あ.
+  Fixture f(row("a", 1, 1, 10) + row("あい", 1, 1, 10));
+  ASSERT_TRUE(f.analyse("aあい"));
+  ASSERT_EQ(f.list->size(), 2u);
+  const uint32_t list[] = {f.list->word_id(0), f.list->word_id(1)};
+  Path out;
+  ASSERT_TRUE(append_split_parts(f.list->path()[1], list, *f.context.lexicon, f.list->subset(), f.list->input(), out));
+  ASSERT_EQ(out.size(), 2u);
+  EXPECT_EQ(out[0].begin_byte, 1);
+  EXPECT_EQ(out[0].end_byte, 4);
+  EXPECT_EQ(out[0].node.end, 2);
+  EXPECT_EQ(out[1].begin_byte, 4);
+  EXPECT_EQ(out[1].end_byte, 7);
+  EXPECT_EQ(f.list->input().orig_slice_c(out[0].node.begin, out[0].node.end), "あ");
 }
 
 TEST(MorphemeListTest, LookupFindsWholeNormalizedTextOnly) {

@@ -81,7 +81,8 @@ TEST(LoadPlugins, BuiltinsAreSetUpInOrderAndSetUpFailuresAreWrapped) {
   auto failed = load_plugins(config_with("oovProviderPlugin", {simple, broken}), grammar);
   ASSERT_FALSE(failed);
   const Error& error = failed.error();
-  EXPECT_EQ(error.display(), "oov: plugin com.ornvale.nlp.velkari.SimpleOovPlugin setup: Plugin error");
+  EXPECT_EQ(error.display(), "oov: plugin com.ornvale.nlp.velkari.SimpleOovPlugin setup: Plugin error: missing field "
+                             "`leftId` in `PluginSettings`");
   EXPECT_EQ(error.root_cause().text(), "missing field `leftId` in `PluginSettings`");
 }
 
@@ -115,7 +116,8 @@ TEST(LoadPlugins, LibraryLoadingErrors) {
   EXPECT_EQ(none.text(), "No candidates to load library");
 
   const Error missing = load_error("oovProviderPlugin", {{{"class", "/nonexistent/a.so"}}});
-  EXPECT_EQ(missing.display(), "oov: Plugin error");
+  EXPECT_EQ(missing.display().rfind("oov: Plugin error: failed to load library from: [\"/nonexistent/a.so\"] (", 0), 0u)
+      << missing.display();
   EXPECT_EQ(missing.root_cause().subkind(), static_cast<int>(PluginErrorKind::DynamicLoad));
   EXPECT_EQ(missing.root_cause().text(), "failed to load library from: [\"/nonexistent/a.so\"]");
   EXPECT_NE(missing.root_cause().text2().find("/nonexistent/a.so"), std::string::npos);
@@ -130,7 +132,7 @@ TEST(LoadPlugins, LibraryLoadingErrors) {
 
   const Error wrong_kind = load_error("pathRewritePlugin", {{{"class", "$cfg/fixtureoov"}}});
   EXPECT_EQ(wrong_kind.root_cause().subkind(), static_cast<int>(PluginErrorKind::InvalidDataFormat));
-  EXPECT_EQ(wrong_kind.display(), "path_rewrite: Plugin error");
+  EXPECT_EQ(wrong_kind.display().rfind("path_rewrite: Plugin error: ", 0), 0u) << wrong_kind.display();
 }
 
 TEST(LoadPlugins, LibraryPluginIsUsedLikeABuiltinOne) {

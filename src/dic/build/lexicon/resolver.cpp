@@ -1,5 +1,6 @@
 #include "dic/build/lexicon/resolver.h"
 
+#include <algorithm>
 #include <string_view>
 #include <unordered_map>
 
@@ -66,6 +67,13 @@ class Resolver {
         }
       }
 
+      for (auto [mode, parts] : {std::pair{'A', &entry.splits_a}, std::pair{'B', &entry.splits_b}}) {
+        if (auto fault = split_fault(raw.index_form, *parts)) {
+          return fail(cause::invalid_split(std::string(1, mode) + " of " + raw.index_form + ": " + *fault)
+                          .at("<entries>", i));
+        }
+      }
+
       if (!normalized) {
         const std::string& text = raw.normalized_form.headword;
         if (auto known = synthesized_by_text.find(text); known != synthesized_by_text.end()) {
@@ -118,6 +126,37 @@ class Resolver {
       }
     }
     return {};
+  }
+
+  // Analysis lays the parts of a split end to end over the word by their index-form lengths,
+  // the last one ending with the word, so with two parts or more those lengths must add up to
+  // the word's index form and each part must end on one of its characters. Says what is wrong.
+  std::optional<std::string> split_fault(const std::string& word, const std::vector<uint32_t>& parts) const {
+    if (parts.size() < 2) return std::nullopt;
+    size_t end = 0;
+    std::string lengths;
+    for (size_t k = 0; k < parts.size(); ++k) {
+      const std::optional<size_t> length = index_form_length(parts[k]);
+      if (!length) return std::nullopt;  // not known here: nothing to check against
+      end += *length;
+      lengths += (k == 0 ? "" : " + ") + std::to_string(*length);
+      if (end < word.size() && (static_cast<unsigned char>(word[end]) & 0xC0) == 0x80) {
+        return "part " + std::to_string(k + 1) + " ends inside a character";
+      }
+    }
+    if (end == word.size()) return std::nullopt;
+    return "its parts' index forms are " + lengths + " bytes long, the word's " + std::to_string(word.size());
+  }
+
+  // The index-form length (UTF-8 bytes) of a resolved word: an entry of this lexicon or a word
+  // of the system dictionary.
+  std::optional<size_t> index_form_length(uint32_t pointer) const {
+    if ((pointer & 0xF0000000u) != dictionary_bits_) {
+      return system_ != nullptr ? system_->index_form_length(pointer) : std::nullopt;
+    }
+    const auto found = std::lower_bound(pointers_.begin(), pointers_.end(), pointer);
+    if (found == pointers_.end() || *found != pointer) return std::nullopt;
+    return entries_[static_cast<size_t>(found - pointers_.begin())].index_form.size();
   }
 
   std::optional<uint32_t> find_headword_text(const std::string& text) const {

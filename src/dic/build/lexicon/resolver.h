@@ -34,6 +34,8 @@ class SystemLexiconIndex {
   // The entry carrying this reference id, when its headword, POS id and reading match.
   virtual std::optional<uint32_t> find_reference(const std::string& reference_id, const std::string& headword,
                                                  uint16_t pos_id, const std::string& reading) const = 0;
+  // The index-form length (UTF-8 bytes) of a word, nothing when the id names no entry.
+  virtual std::optional<size_t> index_form_length(uint32_t word_id) const = 0;
 };
 
 struct Resolution {

@@ -7,7 +7,8 @@ Result<std::unique_ptr<SystemIndex>> SystemIndex::build(const SystemDictionary& 
   if (system.lexicon == nullptr) return index;
   const dic::Lexicon& lexicon = *system.lexicon;
   auto walk = lexicon.iterate_entries();
-  const dic::InfoSubset subset{dic::InfoSubset::kPosId | dic::InfoSubset::kSurface | dic::InfoSubset::kReadingForm};
+  const dic::InfoSubset subset{dic::InfoSubset::kPosId | dic::InfoSubset::kSurface | dic::InfoSubset::kReadingForm |
+                               dic::InfoSubset::kIndexFormLength};
   uint32_t pointer = 0;
   while (true) {
     VZ_ASSIGN_OR_RETURN(const bool more, walk.next(pointer));
@@ -19,7 +20,7 @@ Result<std::unique_ptr<SystemIndex>> SystemIndex::build(const SystemDictionary& 
     index->entries_.push_back(pointer);
     index->headwords_[headword].push_back(position);
     index->position_of_.emplace(pointer, position);
-    index->words_.push_back({pointer, info.pos_id, std::move(headword), std::move(reading)});
+    index->words_.push_back({pointer, info.pos_id, info.index_form_length, std::move(headword), std::move(reading)});
   }
   for (const auto& [word_pointer, reference_id] : system.reference_ids) {
     index->references_.insert_or_assign(reference_id, word_pointer);
@@ -53,6 +54,12 @@ std::optional<uint32_t> SystemIndex::find_reference(const std::string& reference
   const Word& word = words_[position->second];
   if (word.headword != headword || word.pos_id != pos_id || word.reading != reading) return std::nullopt;
   return word.word_id;
+}
+
+std::optional<size_t> SystemIndex::index_form_length(uint32_t word_id) const {
+  auto position = position_of_.find(word_id);
+  if (position == position_of_.end()) return std::nullopt;
+  return words_[position->second].index_form_length;
 }
 
 }  // namespace varezuzad::build

@@ -43,11 +43,13 @@ class SystemIndex : public SystemLexiconIndex {
                                     const std::string& reading) const override;
   std::optional<uint32_t> find_reference(const std::string& reference_id, const std::string& headword,
                                          uint16_t pos_id, const std::string& reading) const override;
+  std::optional<size_t> index_form_length(uint32_t word_id) const override;
 
  private:
   struct Word {
     uint32_t word_id;
     uint16_t pos_id;
+    uint16_t index_form_length;
     std::string headword;
     std::string reading;
   };

@@ -33,7 +33,9 @@ TEST(ConnMatrixReaderTest, Errors) {
     std::string message;
     BuildErrorKind kind;
   } cases[] = {
-      {"3\n", "m:1\tInvalid word split format - field right_num did not exist in 3\n", BuildErrorKind::SplitFormatError},
+      {"3\n", "m:1\tInvalid word split format - field right_num did not exist in 3", BuildErrorKind::SplitFormatError},
+      {"2 2\r\n1 0\r\n", "m:2\tInvalid word split format - field cost did not exist in 1 0",
+       BuildErrorKind::SplitFormatError},
       {"\n3 x\n", "m:2\tInvalid i16 literal x", BuildErrorKind::InvalidI16Literal},
       {"-1 5\n", "<connection>:0\tConnection size left was invalid: -1", BuildErrorKind::InvalidConnSize},
       {"1 -5\n", "<connection>:0\tConnection size right was invalid: -5", BuildErrorKind::InvalidConnSize},

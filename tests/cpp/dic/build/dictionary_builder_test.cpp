@@ -169,7 +169,7 @@ TEST(DictionaryBuilderTest, SameIndexFormFormsOneGroupAndNegativeLeftIdsAreNotIn
 }
 
 TEST(DictionaryBuilderTest, SharedSplitListsAreWrittenOnce) {
-  auto b = build(legacy("東京") + legacy("京都") + legacy("都", "1", "0/1"));
+  auto b = build(legacy("東京") + legacy("京都") + legacy("東京京都", "1", "0/1"));
   ASSERT_TRUE(b->status) << b->status.error().display();
   const std::string entries = part(b->file, b->header, "Entries");
   const std::string third = entries.substr(32 + 32 + 32);

@@ -152,7 +152,7 @@ TEST_F(RoundTripTest, UserDictionaryExtendsTheSystemDictionary) {
       "INDEX_FORM,LEFT_ID,RIGHT_ID,COST,POS1,POS2,POS3,POS4,POS5,POS6,READING_FORM,NORMALIZED_FORM,"
       "DICTIONARY_FORM,SPLIT_A,SPLIT_B,WORD_STRUCTURE\n"
       "大阪,1,1,50,名詞,固有名詞,地名,一般,*,*,オオサカ,,,,,\n"
-      "新語,2,2,-32768,名詞,新語,*,*,*,*,シンゴ,東京,,\"東京,0,トウキョウ,tokyo/大阪,0,オオサカ\",,\n";
+      "東京大阪,2,2,-32768,名詞,新語,*,*,*,*,トウキョウオオサカ,東京,,\"東京,0,トウキョウ,tokyo/大阪,0,オオサカ\",,\n";
   const std::string legacy = "東京大阪,1,1,70,東京大阪,名詞,固有名詞,地名,一般,*,*,トウキョウオオサカ,*,*,C,0/U0,*,*,*\n";
   ASSERT_TRUE(builder.read_lexicon(DataSource::memory(headered)));
   ASSERT_TRUE(builder.read_lexicon(DataSource::memory(legacy)));

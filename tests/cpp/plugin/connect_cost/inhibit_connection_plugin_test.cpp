@@ -129,8 +129,10 @@ TEST(InhibitConnectionPluginTest, OnlyTheDictionaryConfiguredWithThePluginSeesTh
   auto failed = assembled(
       json::parse(R"({"class": "com.ornvale.nlp.velkari.InhibitConnectionPlugin", "inhibitPair": [[1]]})"));
   ASSERT_FALSE(failed);
-  EXPECT_EQ(failed.error().display(),
-            "connect_cost: plugin com.ornvale.nlp.velkari.InhibitConnectionPlugin setup: Plugin error");
+  EXPECT_EQ(failed.error().display().rfind(
+                "connect_cost: plugin com.ornvale.nlp.velkari.InhibitConnectionPlugin setup: Plugin error: ", 0),
+            0u)
+      << failed.error().display();
 
   std::ifstream in(path, std::ios::binary);
   const std::vector<uint8_t> after((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

@@ -132,7 +132,8 @@ TEST(DefaultInputTextPluginTest, RewriteDefErrors) {
     EXPECT_EQ(error.subkind(), int(PluginErrorKind::InvalidDataFormatWithLine));
     EXPECT_EQ(error.text(), c.message);
     EXPECT_EQ(error.number(), c.line);
-    EXPECT_EQ(error.display(), "Plugin error");
+    const std::string message = *c.message != '\0' ? c.message : "invalid data";
+    EXPECT_EQ(error.display(), "Plugin error: " + message + " at line " + std::to_string(c.line + 1));
   }
   DefaultInputTextPlugin plugin;
   auto invalid = plugin.load_rewrite_def("a\t\xff\n");

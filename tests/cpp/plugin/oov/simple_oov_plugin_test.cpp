@@ -61,8 +61,8 @@ TEST(SimpleOovPlugin, SetUpChecks) {
       {settings(7, 32768), "Invalid data format: cost (32768) was higher than highest acceptable value (32767) at line 0"},
       {settings(7, -32769),
        "Invalid data format: cost (-32769) was lower than the lowest acceptable value (-32768) at line 0"},
-      {no_cost, "Plugin error"},
-      {settings("7"), "Plugin error"},
+      {no_cost, "Plugin error: missing field `cost` in `PluginSettings`"},
+      {settings("7"), "Plugin error: invalid type: string \"7\", expected i64 for `leftId` in `PluginSettings`"},
   };
   for (const Case& c : cases) {
     dic::Grammar grammar = small_grammar();

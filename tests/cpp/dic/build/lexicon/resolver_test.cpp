@@ -28,14 +28,15 @@ struct Fixture {
 };
 
 TEST(ResolverTest, NumericAndSpelledReferencesBecomePointers) {
-  // Entry 0 is 32 bytes: pointer 4. Entry 1 has two split items: 40 bytes, pointer 8.
-  Fixture f(row("東京", "トウキョウ") + row("東京都", "トウキョウト", "*", "0/1") +
-            row("都", "ト", "*", "東京,0,トウキョウ/東京都,0,トウキョウト") + row("京", "キョウ"));
+  // Entry 0 is 32 bytes: pointer 4. Entries 1 and 2 have two split items: 40 bytes each.
+  Fixture f(row("東京", "トウキョウ") + row("東京都", "トウキョウト", "*", "0/3") +
+            row("東京東京都", "トウキョウトウキョウト", "*", "東京,0,トウキョウ/東京都,0,トウキョウト") + row("都", "ト"));
   ASSERT_TRUE(f.resolution) << f.resolution.error().display();
   EXPECT_EQ(f.entry(0).pointer, 4u);
   EXPECT_EQ(f.entry(1).pointer, 8u);
   EXPECT_EQ(f.entry(2).pointer, 13u);
-  EXPECT_EQ(f.entry(1).splits_a, (std::vector<uint32_t>{4, 8}));
+  EXPECT_EQ(f.entry(3).pointer, 18u);
+  EXPECT_EQ(f.entry(1).splits_a, (std::vector<uint32_t>{4, 18}));
   EXPECT_EQ(f.entry(2).splits_a, (std::vector<uint32_t>{4, 8}));
   EXPECT_EQ(f.entry(3).normalized_form, f.entry(3).pointer);  // its own form
   EXPECT_EQ(f.entry(3).dictionary_form, f.entry(3).pointer);
@@ -84,6 +85,33 @@ TEST(ResolverTest, UnresolvableReferencesFail) {
   }
 }
 
+TEST(ResolverTest, SplitPartsMustCoverTheWordAlongItsCharacters) {
+  const struct {
+    std::string csv;
+    std::string message;
+  } cases[] = {
+      {row("a", "エー") + row("あい", "アイ", "*", "0/1"),
+       "<entries>:1\tInvalid word split A of あい: part 1 ends inside a character"},
+      {row("東京", "トウキョウ") + row("東京都", "トウキョウト", "*", "0/0"),
+       "<entries>:1\tInvalid word split A of 東京都: its parts' index forms are 6 + 6 bytes long, the word's 9"},
+      {row("東京", "トウキョウ") + row("東京東京都", "トウキョウトウキョウト", "*", "0/0"),
+       "<entries>:1\tInvalid word split A of 東京東京都: its parts' index forms are 6 + 6 bytes long, the word's 15"},
+      {row("東京", "トウキョウ") + "東京東京,1,1,10,東京東京,名詞,一般,*,*,*,*,トウキョウトウキョウ,*,*,C,*,0/2,*\n" +
+           row("東", "ヒガシ"),
+       "<entries>:1\tInvalid word split B of 東京東京: its parts' index forms are 6 + 3 bytes long, the word's 12"},
+  };
+  for (const auto& c : cases) {
+    Fixture f(c.csv);
+    ASSERT_FALSE(f.resolution) << c.csv;
+    EXPECT_EQ(f.resolution.error().display(), c.message);
+  }
+  // One part stands for the whole word whatever its length; parts that add up pass.
+  Fixture single(row("東京", "トウキョウ") + row("東京都", "トウキョウト", "*", "0"));
+  EXPECT_TRUE(single.resolution) << single.resolution.error().display();
+  Fixture whole(row("東京", "トウキョウ") + row("東京東京", "トウキョウトウキョウ", "*", "0/0"));
+  EXPECT_TRUE(whole.resolution) << whole.resolution.error().display();
+}
+
 TEST(ResolverTest, UnknownNormalizedFormsShareOneSynthesizedEntry) {
   Fixture f(row("とうきょう", "トウキョウ", "東京") + row("トウキョウ", "トウキョウ", "東京", "0") +
             row("京都", "キョウト", "京都"));
@@ -116,6 +144,8 @@ class FakeSystem : public SystemLexiconIndex {
                                          const std::string&) const override {
     return id == "sys" ? std::optional<uint32_t>(400) : std::nullopt;
   }
+  // Empty index forms: a user word's split may name any of these beside its own parts.
+  std::optional<size_t> index_form_length(uint32_t) const override { return 0; }
 };
 
 TEST(ResolverTest, UserDictionaryReferencesReachTheSystemDictionary) {
