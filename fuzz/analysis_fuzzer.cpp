@@ -28,8 +28,8 @@ std::shared_ptr<const vz::dic::AssembledDictionary> dictionary;
   std::exit(2);
 }
 
-// As Dictionary() opens the core dictionary: the default settings, the core package as the
-// last resource root, and its system.dic.
+// As Dictionary() opens the core dictionary: the default settings, the core package's
+// resources/ as the last resource root before the compiled-in resources, and its system.dic.
 std::shared_ptr<const vz::dic::AssembledDictionary> open_core_dictionary() {
   const char* core_dir = std::getenv("VZ_FUZZ_CORE_DIR");
   if (core_dir == nullptr || *core_dir == '\0') {
@@ -40,8 +40,9 @@ std::shared_ptr<const vz::dic::AssembledDictionary> open_core_dictionary() {
       settings != nullptr && *settings != '\0' ? settings : VZ_SOURCE_DIR "/python/varezuzad/resources/velkari.json";
   auto builder = vz::config::ConfigBuilder::from_file(settings_path);
   if (!builder) give_up(settings_path + ": " + builder.error().display());
-  builder->root_last(core_dir);
-  builder->system_dict(std::string(core_dir) + "/resources/system.dic");
+  const std::string resources = std::string(core_dir) + "/resources";
+  builder->root_last(resources).embedded_root_last();
+  builder->system_dict(resources + "/system.dic");
   auto assembled = vz::dic::assemble(builder->build(), vz::analysis::analyze_headword);
   if (!assembled) give_up("cannot open the core dictionary: " + assembled.error().display());
   return std::move(*assembled);
