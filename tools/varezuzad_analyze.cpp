@@ -1,8 +1,12 @@
 // varezuzad_analyze: analyses a text file (or standard input) line by line and prints each
 // morpheme as "surface\tPOS1,...,POS6" with an "EOS" line after every input line, or with
-// --summary only the throughput. A development and benchmarking tool, not part of the API.
+// --summary only the throughput. With --full each morpheme line also carries its character
+// offsets in the original text, word id, POS id, connection ids, word cost, total cost and its
+// normalized form, dictionary form and reading (for comparing whole results of two builds).
+// A development and benchmarking tool, not part of the API.
 //
-//   varezuzad_analyze (--config FILE | --dict system.dic) [--mode A|B|C] [--summary] [--debug] [FILE]
+//   varezuzad_analyze (--config FILE | --dict system.dic) [--mode A|B|C] [--summary | --full] [--debug]
+//                     [FILE]
 //
 // Built-in plugins named in the configuration that this build does not have are left out
 // (with a note on standard error), so that the compiled-in defaults work with any dictionary.
@@ -40,13 +44,14 @@ struct Options {
   std::string input_path;
   vz::analysis::SplitMode mode = vz::analysis::SplitMode::C;
   bool summary = false;
+  bool full = false;
   bool debug = false;
 };
 
 int usage(const char* message) {
   std::fprintf(stderr, "varezuzad_analyze: %s\n", message);
   std::fprintf(stderr,
-               "usage: varezuzad_analyze (--config FILE | --dict system.dic) [--mode A|B|C] [--summary] [--debug] "
+               "usage: varezuzad_analyze (--config FILE | --dict system.dic) [--mode A|B|C] [--summary | --full] [--debug] "
                "[FILE]\n");
   return 2;
 }
@@ -117,7 +122,7 @@ size_t cut_point(std::string_view line, size_t limit) {
 
 class Analyzer {
  public:
-  Analyzer(vz::analysis::AnalysisContext context, const Options& o) : tokenizer_(std::move(context), o.debug, o.mode), summary_(o.summary) {
+  Analyzer(vz::analysis::AnalysisContext context, const Options& o) : tokenizer_(std::move(context), o.debug, o.mode), summary_(o.summary), full_(o.full) {
     uint32_t subset = vz::dic::InfoSubset::kPosId;
     if (o.mode == vz::analysis::SplitMode::A) subset |= vz::dic::InfoSubset::kSplitA | vz::dic::InfoSubset::kIndexFormLength;
     if (o.mode == vz::analysis::SplitMode::B) subset |= vz::dic::InfoSubset::kSplitB | vz::dic::InfoSubset::kIndexFormLength;
@@ -173,9 +178,34 @@ class Analyzer {
         if (k) out_ += ',';
         out_ += pos[k];
       }
+      if (full_ && !write_details(r)) return false;
       out_ += '\n';
     }
     flush_if_full();
+    return true;
+  }
+
+  // "\tbegin end (dic, ptr) pos left right cost total\tnormalized\tdictionary\treading".
+  bool write_details(const vz::analysis::ResultNode& node) {
+    const vz::input_text::InputBuffer& input = tokenizer_.input();
+    const vz::dic::LexiconSet& lexicon = *tokenizer_.context().lexicon;
+    const uint32_t dictionary_id = node.word_id() >> 28;
+    char numbers[160];
+    std::snprintf(numbers, sizeof numbers, "\t%zu %zu (%d, %u) %u %u %u %d %d", input.to_orig_char_idx(node.begin()),
+                  input.to_orig_char_idx(node.end()), node.is_oov() ? -1 : static_cast<int>(dictionary_id),
+                  node.word_id() & 0x0FFFFFFF, node.info.pos_id, node.node.left_id, node.node.right_id, node.node.cost,
+                  node.total_cost);
+    out_ += numbers;
+    vz::analysis::ResultNode copy = node;
+    for (auto form : {copy.normalized_form(lexicon), copy.dictionary_form(lexicon), copy.reading_form(lexicon)}) {
+      if (!form) {
+        std::fprintf(stderr, "varezuzad_analyze: line %llu: %s\n", static_cast<unsigned long long>(lines_ + 1),
+                     form.error().display().c_str());
+        return false;
+      }
+      out_ += '\t';
+      out_ += *form;
+    }
     return true;
   }
 
@@ -185,6 +215,7 @@ class Analyzer {
 
   vz::analysis::StatefulTokenizer tokenizer_;
   bool summary_;
+  bool full_;
   std::string out_;
   uint64_t tokens_ = 0;
   uint64_t lines_ = 0;
@@ -211,6 +242,8 @@ int main(int argc, char** argv) {
       }
     } else if (a == "--summary") {
       o.summary = true;
+    } else if (a == "--full") {
+      o.full = true;
     } else if (a == "--debug") {
       o.debug = true;
     } else if (a.starts_with("--")) {

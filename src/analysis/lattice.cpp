@@ -7,94 +7,82 @@
 #include "input_text/buffer.h"
 
 namespace varezuzad::analysis {
-namespace {
-
-constexpr size_t kInitialPositionCapacity = 16;
-
-}  // namespace
-
 void write_word_id(std::ostream& out, uint32_t word_id) {
   const int64_t dictionary_id = word_id >= Node::kOovWordIdBase ? -1 : int64_t{word_id >> 28};
   out << '(' << dictionary_id << ", " << (word_id & 0x0FFFFFFF) << ')';
 }
 
 void Lattice::reset(size_t n) {
-  const size_t count = n + 1;
-  for (size_t i = 0; i < std::min(count, ends_.size()); ++i) {
-    ends_[i].clear();
-    nodes_[i].clear();
-    prev_[i].clear();
-  }
-  while (ends_.size() < count) {
-    ends_.emplace_back().reserve(kInitialPositionCapacity);
-    nodes_.emplace_back().reserve(kInitialPositionCapacity);
-    prev_.emplace_back().reserve(kInitialPositionCapacity);
-  }
-  size_ = count;
-  ends_[0].push_back(End{0, 0});
+  entries_.clear();
+  entries_.push_back(Entry{Node{Node::kBosWordId, 0, 0, 0, 0, 0}, 0, kNoNode, kNoNode});
+  positions_.assign(n + 1, Position{});
   bridges_.clear();
-  max_right_id_ = 0;
+  prepared_from_ = SIZE_MAX;
+  prepared_count_ = 0;
   eos_connected_ = false;
-  eos_prev_ = {kNoPrev, kNoPrev};
+  eos_prev_ = kNoNode;
   eos_total_ = kUnconnected;
 }
 
-int32_t Lattice::best_predecessor_checked(const End* ends, size_t count, int16_t cost,
-                                          const dic::ConnectionMatrix& matrix, size_t row, uint16_t& best_index) {
-  const int16_t* costs = matrix.costs().data();
-  const size_t cost_count = matrix.costs().size();
-  int32_t best = kUnconnected;
-  for (size_t i = 0; i < count; ++i) {
-    const End e = ends[i];
-    if (e.total == kUnconnected) continue;
-    const size_t index = row + e.right_id;
-    const int32_t connect = index < cost_count ? costs[index] : dic::ConnectionMatrix::kOutOfMatrixCost;
-    const int32_t total = wrapping_add(wrapping_add(e.total, cost), connect);
-    if (total < best) {
-      best = total;
-      best_index = static_cast<uint16_t>(i);
-    }
-  }
-  return best;
+void Lattice::prepare(size_t from) {
+  predecessors_.clear(positions_[from].count + 1);
+  for_each_ending_at(from, [&](NodeRef ref) {
+    const Entry& e = entries_[ref];
+    predecessors_.add(e.total, e.node.right_id, ref);
+  });
+  prepared_from_ = from;
+  prepared_count_ = positions_[from].count;
 }
 
-std::optional<size_t> Lattice::cheapest_spanning(size_t begin, size_t end) const {
-  std::optional<size_t> match;
-  const std::vector<Node>& candidates = nodes_[end];
-  for (size_t i = 0; i < candidates.size(); ++i) {
-    if (candidates[i].begin != begin) continue;
-    if (!match || candidates[i].cost < candidates[*match].cost) match = i;
+void Lattice::insert_scanning(size_t from, const Node& node, const dic::ConnectionMatrix& matrix) {
+  int32_t best = kUnconnected;
+  NodeRef best_ref = kNoNode;
+  for_each_ending_at(from, [&](NodeRef ref) {
+    const Entry& e = entries_[ref];
+    if (e.total == kUnconnected) return;
+    const int32_t total =
+        wrapping_add(wrapping_add(e.total, node.cost), matrix.connect_cost(e.node.right_id, node.left_id));
+    if (total < best) {
+      best = total;
+      best_ref = ref;
+    }
+  });
+  append(node, best, best_ref);
+}
+
+std::optional<Lattice::NodeRef> Lattice::cheapest_spanning(size_t begin, size_t end) const {
+  std::optional<NodeRef> match;
+  for (NodeRef ref = positions_[end].first; ref != kNoNode; ref = entries_[ref].next) {
+    const Node& candidate = entries_[ref].node;
+    if (candidate.begin != begin) continue;
+    if (!match || candidate.cost < entries_[*match].node.cost) match = ref;
   }
   return match;
 }
 
 bool Lattice::bridge(size_t from, size_t to) {
-  if (from >= to || to >= size_ || (!bridges_.empty() && to <= bridges_.back().to)) return false;
-  const std::vector<Node>& nodes = nodes_[to];
-  const std::vector<End>& ends = ends_[to];
-  uint16_t filler = kNoPrev;
-  for (size_t i = 0; i < nodes.size(); ++i) {
-    if (nodes[i].begin < from || ends[i].total == kUnconnected) continue;
-    if (filler != kNoPrev && ends[i].total >= ends[filler].total) continue;
-    if (spans_from(NodeRef{static_cast<uint16_t>(to), static_cast<uint16_t>(i)}, from)) {
-      filler = static_cast<uint16_t>(i);
-    }
+  if (from >= to || to >= positions_.size() || (!bridges_.empty() && to <= bridges_.back().to)) return false;
+  NodeRef filler = kNoNode;
+  for (NodeRef ref = positions_[to].first; ref != kNoNode; ref = entries_[ref].next) {
+    const Entry& e = entries_[ref];
+    if (e.node.begin < from || e.total == kUnconnected) continue;
+    if (filler != kNoNode && e.total >= entries_[filler].total) continue;
+    if (spans_from(ref, from)) filler = ref;
   }
-  if (filler == kNoPrev) return false;
-  bridges_.push_back(Bridge{static_cast<uint16_t>(from), static_cast<uint16_t>(to),
-                            NodeRef{static_cast<uint16_t>(to), filler}});
+  if (filler == kNoNode) return false;
+  bridges_.push_back(Bridge{static_cast<uint32_t>(from), static_cast<uint32_t>(to), filler});
   return true;
 }
 
 bool Lattice::spans_from(NodeRef at, size_t from) const {
   while (true) {
-    const size_t begin = nodes_[at.position][at.index].begin;
+    const size_t begin = entries_[at].node.begin;
     if (begin == from) return true;
-    const Prev p = prev_[at.position][at.index];
+    const NodeRef p = entries_[at].prev;
     // A predecessor must end where the node begins: a chain that crosses another bridge or
     // leaves the stretch is no cover of it.
-    if (begin < from || p.position != begin) return false;
-    at = {p.position, p.index};
+    if (begin < from || p == kNoNode || position_of(p) != begin) return false;
+    at = p;
   }
 }
 
@@ -102,9 +90,8 @@ void Lattice::push_filler(const Bridge& bridge, std::vector<NodeRef>& out) const
   NodeRef at = bridge.filler;
   while (true) {
     out.push_back(at);
-    if (nodes_[at.position][at.index].begin == bridge.from) return;
-    const Prev p = prev_[at.position][at.index];
-    at = {p.position, p.index};
+    if (entries_[at].node.begin == bridge.from) return;
+    at = entries_[at].prev;
   }
 }
 
@@ -120,27 +107,27 @@ size_t Lattice::connect_position(size_t position) const {
 }
 
 Status Lattice::connect_eos(const dic::Grammar& grammar) {
-  const size_t last = size_ - 1;
+  const size_t last = positions_.size() - 1;
   const Bridge* trailing = bridge_ending_at(last);
   const size_t from = trailing != nullptr ? trailing->from : last;
   int32_t best = kUnconnected;
-  uint16_t best_index = kNoPrev;
+  NodeRef best_ref = kNoNode;
   // Position 0 holds BOS itself, which is no word: an empty lattice has no path, but a text
   // that is one bridged stretch is its filler alone.
   if (last > 0 && (from > 0 || trailing != nullptr)) {
-    const std::vector<End>& candidates = ends_[from];
-    for (size_t i = 0; i < candidates.size(); ++i) {
-      if (candidates[i].total == kUnconnected) continue;
-      const int32_t cost = wrapping_add(candidates[i].total, grammar.connect_cost(candidates[i].right_id, 0));
+    for_each_ending_at(from, [&](NodeRef ref) {
+      const Entry& e = entries_[ref];
+      if (e.total == kUnconnected) return;
+      const int32_t cost = wrapping_add(e.total, grammar.connect_cost(e.node.right_id, 0));
       if (cost < best) {
         best = cost;
-        best_index = static_cast<uint16_t>(i);
+        best_ref = ref;
       }
-    }
+    });
   }
-  if (best_index == kNoPrev) return fail(Error::simple(ErrorKind::EosBosDisconnect));
+  if (best_ref == kNoNode) return fail(Error::simple(ErrorKind::EosBosDisconnect));
   eos_connected_ = true;
-  eos_prev_ = {static_cast<uint16_t>(from), best_index};
+  eos_prev_ = best_ref;
   eos_total_ = best;
   return {};
 }
@@ -150,18 +137,17 @@ void Lattice::fill_top_path(std::vector<NodeRef>& out) const {
   if (!eos_connected_) return;
   // Walking back from EOS: `end` is where the part of the path already collected begins; a
   // predecessor ending before it stands on the far side of a bridge.
-  size_t end = size_ - 1;
+  size_t end = positions_.size() - 1;
   NodeRef at = eos_prev_;
-  while (at.position != kNoPrev) {
-    if (at.position != end) {
+  while (at != kNoNode) {
+    if (position_of(at) != end) {
       const Bridge* b = bridge_ending_at(end);
       if (b != nullptr) push_filler(*b, out);
     }
-    if (at.position == 0) break;
+    if (at == kBos) break;
     out.push_back(at);
-    end = nodes_[at.position][at.index].begin;
-    const Prev p = prev_[at.position][at.index];
-    at = {p.position, p.index};
+    end = entries_[at].node.begin;
+    at = entries_[at].prev;
   }
   std::reverse(out.begin(), out.end());
 }
@@ -169,8 +155,8 @@ void Lattice::fill_top_path(std::vector<NodeRef>& out) const {
 void Lattice::dump(std::ostream& out, const input_text::InputBuffer& input, const dic::Grammar& grammar,
                    const dic::LexiconSet& lexicon) const {
   size_t counter = 0;
-  for (size_t position = size_; position-- > 0;) {
-    for (const Node& node : nodes_[position]) {
+  for (size_t position = positions_.size(); position-- > 0;) {
+    for (const Node& node : nodes_ending_at(position)) {
       out << counter++ << ": " << node.begin << ' ' << node.end << ' ';
       const bool boundary = node.word_id == Node::kBosWordId || node.word_id == Node::kEosWordId;
       if (boundary) {
@@ -198,9 +184,9 @@ void Lattice::dump(std::ostream& out, const input_text::InputBuffer& input, cons
         }
       }
       out << ' ' << node.left_id << ' ' << node.right_id << ' ' << node.cost << ':';
-      for (const End& e : ends_[connect_position(node.begin)]) {
-        out << ' ' << grammar.connect_cost(e.right_id, node.left_id);
-      }
+      for_each_ending_at(connect_position(node.begin), [&](NodeRef ref) {
+        out << ' ' << grammar.connect_cost(entries_[ref].node.right_id, node.left_id);
+      });
       out << '\n';
     }
   }

@@ -1,10 +1,19 @@
-// Lattice: every candidate word of the modified text, stored by end position, with the best
-// predecessor of each node chosen at insertion (forward Viterbi). After the last insertion
-// only the end-of-sentence connection and the backtrack remain.
+// Lattice: every candidate word of the modified text, with the best predecessor of each node
+// chosen at insertion (forward Viterbi). After the last insertion only the end-of-sentence
+// connection and the backtrack remain.
 //
-// Storage: for each end position 0..n three parallel arrays (ends, nodes, prev) in insertion
-// order. Position 0 holds only the beginning-of-sentence entry. The per-position arrays keep
-// their capacity across `reset`, so a steady stream of texts allocates nothing once grown.
+// Storage: one flat array of entries (node, total cost, best predecessor) in insertion order,
+// entry 0 being the beginning of the sentence (BOS); the entries ending at one position are
+// chained in insertion order. A node is referred to by its index in that array (`NodeRef`), 32
+// bits, so no count of nodes per position or text length below the input limit overflows it.
+// The arrays keep their capacity across `reset`, so a steady stream of texts allocates nothing
+// once grown.
+//
+// Choosing predecessors: before the first node beginning at a position is inserted, the
+// entries ending there are gathered once (`Predecessors`: one per right id, choices remembered
+// per left id), and every node beginning there chooses among them. The choice is the one the
+// plain scan makes: the smallest total (predecessor total + word cost + connection cost), the
+// earliest inserted entry among equals.
 //
 // Bridges: a stretch [from, to) of the text (a run of white space) can be made transparent to
 // the connection costs. Nodes beginning at `to` then connect to the entries ending at `from`,
@@ -16,12 +25,13 @@
 #pragma once
 
 #include <cstdint>
+#include <iterator>
 #include <optional>
 #include <ostream>
-#include <span>
 #include <vector>
 
 #include "analysis/node.h"
+#include "analysis/predecessors.h"
 #include "dic/connection_matrix.h"
 #include "dic/grammar.h"
 #include "util/error.h"
@@ -36,29 +46,27 @@ class InputBuffer;
 namespace varezuzad::analysis {
 
 class Lattice {
+ private:
+  struct Entry {
+    Node node;
+    int32_t total;  // best path cost from BOS through the node
+    uint32_t prev;  // the best predecessor, or kNoNode
+    uint32_t next;  // the next entry ending at the same position, or kNoNode
+  };
+
  public:
   // Total cost of a node that no path from BOS reaches.
   static constexpr int32_t kUnconnected = 0x7fffffff;
-  static constexpr uint16_t kNoPrev = 0xFFFF;
-
-  struct End {
-    int32_t total;     // best path cost from BOS through the node
-    uint16_t right_id;
-  };
-  struct Prev {
-    uint16_t position;  // end position of the predecessor
-    uint16_t index;     // its index at that position
-  };
-  struct NodeRef {
-    uint16_t position;
-    uint16_t index;
-  };
+  // A node of the lattice: its index in insertion order.
+  using NodeRef = uint32_t;
+  static constexpr NodeRef kBos = 0;
+  static constexpr NodeRef kNoNode = 0xFFFFFFFF;
 
   // Makes n + 1 empty positions and puts BOS (total 0, right id 0) at position 0.
   void reset(size_t n);
-  size_t positions() const { return size_; }
+  size_t positions() const { return positions_.size(); }
 
-  bool has_previous(size_t position) const { return !ends_[position].empty(); }
+  bool has_previous(size_t position) const { return position == 0 || positions_[position].count != 0; }
 
   // Connects `node` to its cheapest predecessor among the entries ending at node.begin (the
   // earliest wins ties) and appends it at node.end. A node without a connectable predecessor
@@ -67,27 +75,16 @@ class Lattice {
 
   // The same with the predecessors taken from the entries ending at `from` (node.begin, or
   // the start of a bridge that ends at node.begin).
-  // Inlined into the analysis loop: this scan is the hottest loop of the analysis.
-  void insert_from(size_t from, const Node& node, const dic::Grammar& grammar) {
-    const dic::ConnectionMatrix& matrix = *grammar.matrix();
-    const size_t row = size_t{node.left_id} * static_cast<uint16_t>(matrix.left_size());
-    const std::vector<End>& candidates = ends_[from];
-    uint16_t best_index = kNoPrev;
-    int32_t best = kUnconnected;
-    // Every right id stored so far is at most max_right_id_, so when that element of the row
-    // lies inside the matrix the whole scan reads the row unchecked (always, for a sound
-    // dictionary); otherwise the checked scan prices elements past the array as forbidden.
-    if (row + max_right_id_ < matrix.costs().size()) [[likely]] {
-      best = best_predecessor(candidates.data(), candidates.size(), node.cost, matrix.costs().data() + row,
-                              best_index);
-    } else {
-      best = best_predecessor_checked(candidates.data(), candidates.size(), node.cost, matrix, row, best_index);
+  // Inlined into the analysis loop: it runs for every candidate word.
+  [[gnu::always_inline]] void insert_from(size_t from, const Node& node, const dic::Grammar& grammar) {
+    if (from != prepared_from_ || positions_[from].count != prepared_count_) [[unlikely]] prepare(from);
+    if (predecessors_.exact_only()) [[unlikely]] {
+      insert_scanning(from, node, *grammar.matrix());
+      return;
     }
-    if (node.right_id > max_right_id_) max_right_id_ = node.right_id;
-    const uint16_t prev_position = best_index == kNoPrev ? kNoPrev : static_cast<uint16_t>(from);
-    ends_[node.end].push_back(End{best, node.right_id});
-    prev_[node.end].push_back(Prev{prev_position, best_index});
-    nodes_[node.end].push_back(node);
+    const Predecessors::Choice choice = predecessors_.choose(node.left_id, *grammar.matrix());
+    // No sum wraps here (see Predecessors), so the word cost adds to the chosen score.
+    append(node, choice.ref == kNoNode ? kUnconnected : choice.score + node.cost, choice.ref);
   }
 
   // Makes [from, to) a bridge when the lattice covers exactly that stretch: the filler is the
@@ -109,15 +106,67 @@ class Lattice {
   void fill_top_path(std::vector<NodeRef>& out) const;
 
   // --- Accessors ---------------------------------------------------------------------------
-  const Node& node(size_t position, size_t index) const { return nodes_[position][index]; }
-  int32_t total(size_t position, size_t index) const { return ends_[position][index].total; }
-  Prev prev(size_t position, size_t index) const { return prev_[position][index]; }
-  // Nodes ending at `position`, in insertion order (empty for position 0).
-  std::span<const Node> nodes_ending_at(size_t position) const { return nodes_[position]; }
-  std::span<const End> ends_at(size_t position) const { return ends_[position]; }
-  // Index at `end` of the node spanning exactly [begin, end) with the smallest word cost (the
-  // earliest among equals), or none.
-  std::optional<size_t> cheapest_spanning(size_t begin, size_t end) const;
+  const Node& node(NodeRef ref) const { return entries_[ref].node; }
+  int32_t total(NodeRef ref) const { return entries_[ref].total; }
+  // The best predecessor (kBos for a first word), or kNoNode for an unconnected node.
+  NodeRef prev(NodeRef ref) const { return entries_[ref].prev; }
+  // The position where a node ends (0 for BOS).
+  size_t position_of(NodeRef ref) const { return ref == kBos ? 0 : entries_[ref].node.end; }
+
+  // The nodes ending at a position, in insertion order (none at position 0 but BOS, which is
+  // not listed).
+  class NodeRange {
+   public:
+    class Iterator {
+     public:
+      using iterator_category = std::forward_iterator_tag;
+      using value_type = Node;
+      using difference_type = std::ptrdiff_t;
+      using pointer = const Node*;
+      using reference = const Node&;
+
+      Iterator() = default;
+      const Node& operator*() const { return (*entries_)[ref_].node; }
+      const Node* operator->() const { return &(*entries_)[ref_].node; }
+      NodeRef ref() const { return ref_; }
+      Iterator& operator++() {
+        ref_ = (*entries_)[ref_].next;
+        return *this;
+      }
+      Iterator operator++(int) {
+        Iterator before = *this;
+        ++*this;
+        return before;
+      }
+      bool operator==(const Iterator& other) const { return ref_ == other.ref_; }
+
+     private:
+      friend class NodeRange;
+      Iterator(const std::vector<Entry>* entries, NodeRef ref) : entries_(entries), ref_(ref) {}
+      const std::vector<Entry>* entries_ = nullptr;
+      NodeRef ref_ = kNoNode;
+    };
+
+    Iterator begin() const { return {entries_, first_}; }
+    Iterator end() const { return {entries_, kNoNode}; }
+    size_t size() const { return count_; }
+    bool empty() const { return count_ == 0; }
+
+   private:
+    friend class Lattice;
+    NodeRange(const std::vector<Entry>* entries, NodeRef first, uint32_t count)
+        : entries_(entries), first_(first), count_(count) {}
+    const std::vector<Entry>* entries_;
+    NodeRef first_;
+    uint32_t count_;
+  };
+  NodeRange nodes_ending_at(size_t position) const {
+    return {&entries_, positions_[position].first, positions_[position].count};
+  }
+
+  // The node spanning exactly [begin, end) with the smallest word cost (the earliest among
+  // equals), or none.
+  std::optional<NodeRef> cheapest_spanning(size_t begin, size_t end) const;
   bool eos_connected() const { return eos_connected_; }
   int32_t eos_total() const { return eos_total_; }
 
@@ -128,35 +177,46 @@ class Lattice {
             const dic::LexiconSet& lexicon) const;
 
  private:
+  struct Position {
+    NodeRef first = kNoNode;  // chain of the entries ending here, in insertion order
+    NodeRef last = kNoNode;
+    uint32_t count = 0;
+  };
+
   // Costs are summed in 32-bit signed arithmetic that wraps on overflow.
   static int32_t wrapping_add(int32_t a, int32_t b) {
     return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
   }
 
-  // The cheapest connected candidate (the earliest on ties) with `row` the matrix row of the
-  // new node's left id; sets `best_index` (kNoPrev when none) and returns the total. Branch-free
-  // per candidate: an unconnected one scores kUnconnected, which never wins.
-  static int32_t best_predecessor(const End* ends, size_t count, int16_t cost, const int16_t* row,
-                                  uint16_t& best_index) {
-    int32_t best = kUnconnected;
-    for (size_t i = 0; i < count; ++i) {
-      const End e = ends[i];
-      const int32_t total = wrapping_add(wrapping_add(e.total, cost), row[e.right_id]);
-      const int32_t score = e.total == kUnconnected ? kUnconnected : total;
-      if (score < best) {
-        best = score;
-        best_index = static_cast<uint16_t>(i);
-      }
+  void append(const Node& node, int32_t total, NodeRef prev) {
+    const auto ref = static_cast<NodeRef>(entries_.size());
+    entries_.push_back(Entry{node, total, prev, kNoNode});
+    Position& at = positions_[node.end];
+    if (at.count == 0) {
+      at.first = ref;
+    } else {
+      entries_[at.last].next = ref;
     }
-    return best;
+    at.last = ref;
+    ++at.count;
   }
-  static int32_t best_predecessor_checked(const End* ends, size_t count, int16_t cost,
-                                          const dic::ConnectionMatrix& matrix, size_t row, uint16_t& best_index);
+
+  // Gathers the entries ending at `from` (BOS first at position 0) into predecessors_.
+  [[gnu::noinline]] void prepare(size_t from);
+  // Calls `visit(ref)` for every entry ending at `position` in insertion order, BOS included.
+  template <class Visit>
+  void for_each_ending_at(size_t position, Visit&& visit) const {
+    if (position == 0) visit(kBos);
+    for (NodeRef ref = positions_[position].first; ref != kNoNode; ref = entries_[ref].next) visit(ref);
+  }
+  // The insertion for totals too close to the 32-bit limits: every entry ending at `from` is
+  // priced in wrapping arithmetic, the earliest winning ties.
+  [[gnu::noinline]] void insert_scanning(size_t from, const Node& node, const dic::ConnectionMatrix& matrix);
 
   struct Bridge {
-    uint16_t from;
-    uint16_t to;
-    NodeRef filler;  // the last node of the stretch, at position `to`
+    uint32_t from;
+    uint32_t to;
+    NodeRef filler;  // the last node of the stretch, ending at `to`
   };
   // The bridge ending at `to`, or null.
   const Bridge* bridge_ending_at(size_t to) const;
@@ -166,14 +226,15 @@ class Lattice {
   // Appends the nodes of the bridge's stretch, right to left.
   void push_filler(const Bridge& bridge, std::vector<NodeRef>& out) const;
 
-  std::vector<std::vector<End>> ends_;
-  std::vector<std::vector<Node>> nodes_;
-  std::vector<std::vector<Prev>> prev_;
+  std::vector<Entry> entries_;
+  std::vector<Position> positions_;
   std::vector<Bridge> bridges_;  // in increasing order of `to`
-  size_t size_ = 0;
-  uint16_t max_right_id_ = 0;  // the largest right id in ends_
+  Predecessors predecessors_;
+  // The position predecessors_ was gathered for, and how many entries ended there then.
+  size_t prepared_from_ = SIZE_MAX;
+  uint32_t prepared_count_ = 0;
   bool eos_connected_ = false;
-  NodeRef eos_prev_{kNoPrev, kNoPrev};
+  NodeRef eos_prev_ = kNoNode;
   int32_t eos_total_ = kUnconnected;
 };
 

@@ -95,10 +95,10 @@ Result<ResultNode> joined_oov_parts(std::span<ResultNode> parts, uint16_t pos_id
   const uint16_t begin_byte = first.begin_byte;
   const uint16_t end_byte = last.end_byte;
 
-  if (const std::optional<size_t> match = lattice.cheapest_spanning(begin, end)) {
-    const Node& found = lattice.node(end, *match);
+  if (const std::optional<Lattice::NodeRef> match = lattice.cheapest_spanning(begin, end)) {
+    const Node& found = lattice.node(*match);
     if (found.word_id != Node::kBosWordId && found.word_id != Node::kEosWordId) {
-      const int32_t total = lattice.total(end, *match);
+      const int32_t total = lattice.total(*match);
       if (found.is_oov()) return ResultNode::oov(found, total, begin_byte, end_byte, input.curr_slice_c(begin, end));
       VZ_ASSIGN_OR_RETURN(dic::WordInfoData info, lexicon.word_info(dic::WordId(found.word_id), dic::InfoSubset{}));
       ResultNode joined;

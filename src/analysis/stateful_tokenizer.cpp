@@ -220,8 +220,8 @@ Status StatefulTokenizer::build_path() {
   top_path_.clear();
   top_path_.reserve(refs_.size());
   for (const Lattice::NodeRef ref : refs_) {
-    const Node& node = lattice_.node(ref.position, ref.index);
-    const int32_t total = lattice_.total(ref.position, ref.index);
+    const Node& node = lattice_.node(ref);
+    const int32_t total = lattice_.total(ref);
     const auto begin_byte = static_cast<uint16_t>(input_.char_to_byte(node.begin));
     const auto end_byte = static_cast<uint16_t>(input_.char_to_byte(node.end));
     if (node.is_oov()) {

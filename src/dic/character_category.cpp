@@ -200,18 +200,29 @@ CategoryType CharacterCategory::category_above_bmp(char32_t code_point) const {
 void CharacterCategory::build_bmp_table() {
   block_index_.assign(256, 0);
   blocks_.clear();
-  std::map<std::vector<uint32_t>, uint16_t> seen;
+  // Most blocks hold one set throughout: those are told apart by that set alone, and only the
+  // few mixed blocks are compared whole.
+  std::map<uint32_t, uint16_t> uniform;
+  std::map<std::vector<uint32_t>, uint16_t> mixed;
   std::vector<uint32_t> block(256);
   size_t k = 0;  // index into sets_ of the code point being filled
   for (uint32_t high = 0; high < 256; ++high) {
+    bool is_uniform = true;
     for (uint32_t low = 0; low < 256; ++low) {
       const uint32_t c = (high << 8) | low;
       while (k < boundaries_.size() && boundaries_[k] <= c) ++k;
       block[low] = sets_[k];
+      is_uniform &= block[low] == block[0];
     }
-    auto [it, inserted] = seen.try_emplace(block, static_cast<uint16_t>(seen.size()));
-    if (inserted) blocks_.insert(blocks_.end(), block.begin(), block.end());
-    block_index_[high] = it->second;
+    const auto next = static_cast<uint16_t>(blocks_.size() / 256);
+    uint16_t index = next;
+    if (is_uniform) {
+      index = uniform.try_emplace(block[0], next).first->second;
+    } else {
+      index = mixed.try_emplace(block, next).first->second;
+    }
+    if (index == next) blocks_.insert(blocks_.end(), block.begin(), block.end());
+    block_index_[high] = index;
   }
 }
 

@@ -14,6 +14,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "util/error.h"
 
@@ -69,6 +70,10 @@ struct StringPtr {
 
   friend constexpr bool operator==(StringPtr, StringPtr) = default;
 };
+
+// Whether the string `ptr` names is exactly `text`, compared unit by unit without decoding;
+// false when the units lie outside `strings`.
+bool string_equals(std::span<const uint8_t> strings, StringPtr ptr, std::u16string_view text);
 
 // Decodes the string `ptr` names into UTF-8. Fails with InvalidUtf16InBinary when the units lie
 // outside `strings` or hold an unpaired surrogate.

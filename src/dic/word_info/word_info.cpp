@@ -116,12 +116,28 @@ Result<bool> EntryWalk::next(uint32_t& word_pointer) {
 }
 
 Status validate_entries(std::span<const uint8_t> entries, uint32_t count) {
-  EntryWalk walk(entries, count);
-  uint32_t word_pointer = 0;
-  while (true) {
-    VZ_ASSIGN_OR_RETURN(const bool more, walk.next(word_pointer));
-    if (!more) return {};
+  // Opening a dictionary walks every entry, so the common entry (no user data, counts in
+  // range, inside the part) is sized inline; anything else goes through entry_size, which
+  // gives the exact error or the size of an entry with user data.
+  const uint8_t* const data = entries.data();
+  const uint64_t length = std::min<uint64_t>(entries.size(), kEntryOffsetLimit);
+  uint64_t offset = kFirstEntryOffset;
+  for (uint32_t left = count; left > 0; --left) {
+    if (length - std::min(offset, length) >= F::kHeaderSize) [[likely]] {
+      const uint8_t* entry = data + offset;
+      if (entry[F::kHasUserData] == 0 && entry[F::kCountC] <= kMaxListElements &&
+          entry[F::kCountSynonyms] <= kMaxListElements) [[likely]] {
+        const uint64_t size = entry_size_for(stored_elements(entry), false, 0);
+        if (size <= length - offset) [[likely]] {
+          offset += size;
+          continue;
+        }
+      }
+    }
+    VZ_ASSIGN_OR_RETURN(const uint64_t size, entry_size(entries, offset));
+    offset += size;
   }
+  return {};
 }
 
 Result<WordInfoData> read_word_info(std::span<const uint8_t> entries, uint32_t word_pointer, InfoSubset subset) {

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "analysis/result_node.h"
+#include "dic/format/string_ptr.h"
 #include "plugin/path_rewrite/existing_pos.h"
 #include "plugin/path_rewrite/join_numeric/numeric_parser.h"
 #include "plugin/settings.h"
@@ -24,13 +25,19 @@ bool is_numeric(const input_text::InputBuffer& buffer, const analysis::ResultNod
   return (common & (dic::CategoryType::kNumeric | dic::CategoryType::kKanjiNumeric)) != 0;
 }
 
-// Whether the node's normalized form can be "," or ".", a single UTF-16 unit. A dictionary word
-// that is its own normalized form answers from its headword pointer, without reading strings.
-bool may_be_separator(const analysis::ResultNode& node) {
+// Whether the node's normalized form can be "," or ".". A dictionary word that is its own
+// normalized form answers from its headword, compared in place in the Strings part; only other
+// words read their form.
+bool may_be_separator(const analysis::ResultNode& node, const dic::LexiconSet& lexicon) {
   const dic::WordInfoData& info = node.info;
   if (node.is_oov() || node.strings.has_normalized_form()) return true;
   if (!info.subset.has(dic::InfoSubset::kNormalizedForm) || !info.subset.has(dic::InfoSubset::kSurface)) return true;
-  return info.normalized_form_word_id != node.word_id() || info.headword.length == 1;
+  if (info.normalized_form_word_id != node.word_id()) return true;
+  if (info.headword.length != 1) return false;
+  const auto strings = lexicon.strings_of(dic::WordId(node.word_id()).dictionary_id());
+  // An unreadable headword is left to the normal read, which reports it.
+  if (!strings || info.headword.offset * uint64_t{2} + 2 > strings->size()) return true;
+  return dic::string_equals(*strings, info.headword, u",") || dic::string_equals(*strings, info.headword, u".");
 }
 
 // Feeds `text` to the parser; false at the first character it refuses.
@@ -58,7 +65,7 @@ class Rewriter {
       // Most nodes are neither numeric nor a separator: their forms are not read at all.
       const bool numeric = !at_end && is_numeric(buffer_, path[i]);
       std::string_view s;
-      if (!at_end && (numeric || may_be_separator(path[i]))) {
+      if (!at_end && (numeric || may_be_separator(path[i], lexicon_))) {
         VZ_ASSIGN_OR_RETURN(s, path[i].normalized_form(lexicon_));
       }
       if (numeric || (comma_as_digit_ && s == ",") || (period_as_digit_ && s == ".")) {

@@ -72,5 +72,15 @@ TEST(StringPtrTest, ReadStringChecksRangeAndSurrogates) {
   EXPECT_EQ(read_string(b.data, {2, 3}).error().kind(), ErrorKind::InvalidUtf16InBinary);  // lone surrogate
 }
 
+TEST(StringPtrTest, StringEqualsComparesInPlace) {
+  testing::Bytes b;
+  for (char16_t u : std::u16string(u"東京都")) b.u16(u);
+  EXPECT_TRUE(string_equals(b.data, {2, 1}, u"京都"));
+  EXPECT_TRUE(string_equals(b.data, {0, 2}, u""));
+  EXPECT_FALSE(string_equals(b.data, {2, 1}, u"京"));    // shorter text
+  EXPECT_FALSE(string_equals(b.data, {1, 1}, u"京京"));  // same length, other unit
+  EXPECT_FALSE(string_equals(b.data, {2, 2}, u"都x"));   // past the part
+}
+
 }  // namespace
 }  // namespace varezuzad::dic

@@ -204,6 +204,8 @@ TEST(WordInfoTest, LoadWalkRejectsCorruptEntries) {
 
   Entry negative_user_data = e;
   negative_user_data.user_data = "abc";
+  // An entry with user data is sized by its unit count; the walk goes on after it.
+  EXPECT_TRUE(validate_entries(testing::entries_part({e, negative_user_data, e}), 3));
   auto bytes = testing::entries_part({negative_user_data});
   bytes[32 + 33] |= 0x80;  // sign bit of the unit count
   EXPECT_EQ(validate_entries(bytes, 1).error().display(), "failed to load word info entry size at byte offset 32");
