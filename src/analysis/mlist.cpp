@@ -30,7 +30,7 @@ int32_t MorphemeList::dictionary_id(size_t i) const {
 
 int32_t MorphemeList::get_internal_cost() const {
   if (path_.empty()) return 0;
-  // Split parts carry the total 0x7fffffff, so the difference may not fit 32 bits.
+  // Totals from extreme word costs may lie at both ends of the 32-bit range.
   const int64_t cost = int64_t{path_.back().total_cost} - path_.front().total_cost;
   return static_cast<int32_t>(std::clamp<int64_t>(cost, INT32_MIN, INT32_MAX));
 }

@@ -100,17 +100,18 @@ TEST(MorphemeListTest, CollectingSwapsBuffersAndRefusesWhileBorrowed) {
   EXPECT_EQ(f.list->input().original(), "東");
 }
 
-TEST(MorphemeListTest, InternalCostOfASplitPathSaturatesInsteadOfOverflowing) {
-  // Mode A splits 東京都 first; its parts carry the total 0x7fffffff, while the path ends far
-  // below zero, so the difference does not fit 32 bits.
-  const std::string csv = row("東", 1, 1, 10) + row("京", 1, 1, 10) + row("東京都", 1, 1, -30000, "名詞", "0/1", "*") +
-                          row("庁", 1, 1, -30000);
-  Fixture f(csv, SplitMode::A);
-  ASSERT_TRUE(f.analyse("東京都庁"));
-  ASSERT_EQ(f.list->size(), 3u);
-  ASSERT_EQ(f.list->path().front().total_cost, 0x7fffffff);
-  ASSERT_LT(int64_t{f.list->path().back().total_cost} - f.list->path().front().total_cost, INT32_MIN);
+TEST(MorphemeListTest, InternalCostSaturatesInsteadOfOverflowing) {
+  // Totals at both ends of the 32-bit range (costs from a fuzzed or hand-made dictionary): the
+  // difference does not fit 32 bits.
+  Fixture f(row("東", 1, 1, 10) + row("京", 1, 1, 10), SplitMode::C);
+  ASSERT_TRUE(f.analyse("東京"));
+  ASSERT_EQ(f.list->size(), 2u);
+  f.list->mutable_path().front().total_cost = INT32_MAX;
+  f.list->mutable_path().back().total_cost = INT32_MIN + 5;
   EXPECT_EQ(f.list->get_internal_cost(), INT32_MIN);
+  f.list->mutable_path().front().total_cost = INT32_MIN;
+  f.list->mutable_path().back().total_cost = 7;
+  EXPECT_EQ(f.list->get_internal_cost(), INT32_MAX);
 }
 
 TEST(MorphemeListTest, SplitIntoLaysPartsByIndexFormLength) {
