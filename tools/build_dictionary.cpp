@@ -10,6 +10,7 @@
 
 #include "dic/build/dictionary_builder.h"
 #include "dic/build/output_file.h"
+#include "dic/build/terminal_progress.h"
 #include "dic/loaded_dictionary.h"
 
 using namespace varezuzad;
@@ -23,6 +24,7 @@ int report_error(const std::string& context, const Error& error) {
 
 // Every indexed row must be found under its index form, and lookups must not fail.
 int check(const std::string& path, const build::LexiconCollector& collector) {
+  std::printf("checking %s\n", path.c_str());
   auto file = dic::open_dictionary_file(path);
   if (!file) return report_error(path, file.error());
   auto dictionary = dic::load_system_dictionary(*file);
@@ -31,19 +33,20 @@ int check(const std::string& path, const build::LexiconCollector& collector) {
   size_t missing = 0;
   for (const build::RawEntry& entry : collector.entries) {
     if (entry.left_id < 0) continue;
-    const auto* bytes = reinterpret_cast<const uint8_t*>(entry.index_form.data());
-    auto lookup = dictionary->lexicon.prefix_lookup({bytes, entry.index_form.size()}, 0);
+    const std::string_view index_form = collector.text(entry.index_form);
+    const auto* bytes = reinterpret_cast<const uint8_t*>(index_form.data());
+    auto lookup = dictionary->lexicon.prefix_lookup({bytes, index_form.size()}, 0);
     dic::LexiconMatch match;
     bool found = false;
     while (true) {
       auto more = lookup.next(match);
-      if (!more) return report_error(entry.index_form, more.error());
+      if (!more) return report_error(std::string(index_form), more.error());
       if (!*more) break;
-      found = found || match.end == entry.index_form.size();
+      found = found || match.end == index_form.size();
     }
     ++checked;
     if (!found) {
-      if (++missing <= 10) std::fprintf(stderr, "not found: %s\n", entry.index_form.c_str());
+      if (++missing <= 10) std::fprintf(stderr, "not found: %.*s\n", static_cast<int>(index_form.size()), index_form.data());
     }
   }
   std::printf("checked %zu indexed rows, %zu not found\n", checked, missing);
@@ -64,7 +67,9 @@ int main(int argc, char** argv) {
   const std::string output = argv[arg + 1];
   const auto started = std::chrono::steady_clock::now();
 
+  build::TerminalProgress progress;
   auto builder = build::DictionaryBuilder::system_builder();
+  builder.set_progress(progress.callback());
   if (auto read = builder.read_conn(build::DataSource::file(matrix)); !read) return report_error(matrix, read.error());
   for (int i = arg + 2; i < argc; ++i) {
     if (auto rows = builder.read_lexicon(build::DataSource::file(argv[i])); !rows) {
@@ -74,7 +79,8 @@ int main(int argc, char** argv) {
   auto file = build::OutputFile::create(output);
   if (!file) return report_error("", file.error());
   if (auto resolved = builder.resolve(); !resolved) return report_error("", resolved.error());
-  if (auto compiled = builder.compile([&](std::string_view bytes) { return file->write(bytes); }); !compiled) {
+  if (auto compiled = builder.compile([&](std::span<const std::string_view> pieces) { return file->write(pieces); });
+      !compiled) {
     return report_error("", compiled.error());
   }
   if (auto committed = file->commit(); !committed) return report_error("", committed.error());

@@ -1,8 +1,13 @@
 // The module functions that build dictionaries: build_system_dic and build_user_dic.
 //
-// Both run the whole build under the GIL on the calling thread. Data sources are converted in
+// Both run the build on the calling thread with the GIL released while the builder reads, resolves
+// and writes (so other threads run meanwhile: a thread that feeds a named pipe the builder
+// reads from must). Python objects are touched only with the GIL held; a bytes source stays
+// referenced, and immutable, while it is read. Data sources are converted in
 // one way for every argument: a pathlib.Path is resolved to an absolute path, a str is a path
-// as written, bytes are the content itself.
+// as written (any file that can be read: a named pipe too), bytes are the content itself. The
+// output appears only when complete, replacing a file already there only then
+// (build::OutputFile); on a terminal, standard error shows the build's progress.
 #include "build_functions.h"
 
 #include <string>
@@ -15,6 +20,7 @@
 #include "dic/build/dictionary_builder.h"
 #include "dic/loaded_dictionary.h"
 #include "dic/build/output_file.h"
+#include "dic/build/terminal_progress.h"
 #include "module_items.h"
 #include "py_call.h"
 #include "py_errors.h"
@@ -109,7 +115,11 @@ bool read_lexicons(DictionaryBuilder& builder, PyObject* lex) {
     PyRef element = PyRef::borrow(PyList_GET_ITEM(lex, i));
     Source source;
     if (!convert_source(element.get(), source)) return false;
-    auto rows = builder.read_lexicon(source.source);
+    Result<size_t> rows = 0;
+    {
+      WithoutGil unlocked;
+      rows = builder.read_lexicon(source.source);
+    }
     if (!rows) {
       raise_for(element.get(), rows.error());
       return false;
@@ -123,14 +133,18 @@ PyObject* finish_build(DictionaryBuilder& builder, PyObject* output) {
   Source target;
   if (!convert_source(output, target)) return nullptr;
   if (target.is_bytes) return raise_message("can't use bytes for output");
-  auto file = build::OutputFile::create(target.source.path);
-  if (!file) return raise_error(file.error());
-  auto resolved = builder.resolve();
-  if (!resolved) return raise_error(resolved.error());
-  auto compiled = builder.compile([&file](std::string_view bytes) { return file->write(bytes); });
-  if (!compiled) return raise_error(compiled.error());
-  auto committed = file->commit();
-  if (!committed) return raise_error(committed.error());
+  Status written;
+  {
+    WithoutGil unlocked;
+    written = [&]() -> Status {
+      VZ_ASSIGN_OR_RETURN(build::OutputFile file, build::OutputFile::create(target.source.path));
+      VZ_RETURN_IF_ERROR(builder.resolve());
+      VZ_RETURN_IF_ERROR(
+          builder.compile([&file](std::span<const std::string_view> pieces) { return file.write(pieces); }));
+      return file.commit();
+    }();
+  }
+  if (!written) return raise_error(written.error());
   return make_report(builder);
 }
 
@@ -147,12 +161,19 @@ PyObject* build_system_dic(CallArgs call) {
   std::string_view description;
   if (!check_lex_and_description(lex, bound[3], description)) return nullptr;
 
+  build::TerminalProgress progress;
   DictionaryBuilder builder = DictionaryBuilder::system_builder();
+  builder.set_progress(progress.callback());
   if (given(bound[3])) builder.set_description(std::string(description));
 
   Source matrix_source;
   if (!convert_source(matrix, matrix_source)) return nullptr;
-  if (auto read = builder.read_conn(matrix_source.source); !read) return raise_for(matrix, read.error());
+  Status read;
+  {
+    WithoutGil unlocked;
+    read = builder.read_conn(matrix_source.source);
+  }
+  if (!read) return raise_for(matrix, read.error());
   if (!read_lexicons(builder, lex)) return nullptr;
   return finish_build(builder, bound[2]);
 }
@@ -211,7 +232,9 @@ PyObject* build_user_dic(CallArgs call) {
   auto system = load_system(system_path);
   if (!system) return raise_error(system_path, system.error());
 
+  build::TerminalProgress progress;
   DictionaryBuilder builder = DictionaryBuilder::user_builder(std::move(*system));
+  builder.set_progress(progress.callback());
   if (given(bound[3])) builder.set_description(std::string(description));
   if (!read_lexicons(builder, lex)) return nullptr;
   return finish_build(builder, bound[2]);

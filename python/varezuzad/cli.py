@@ -12,7 +12,7 @@ means the same in every command: -d the system dictionary, -o the output.
 Tokenizing reads the files (or standard input) line by line and writes, per line, either
 MeCab-like "surface<TAB>features" lines and "EOS", one line of space-separated surfaces
 (wakati), or one JSON object (json). Every output file appears only when complete (see
-`atomic_output`). Failures are reported as one line, "varezuzad: error: <message>", with exit
+`atomic_output`; the dictionary builders follow the same rule). Failures are reported as one line, "varezuzad: error: <message>", with exit
 status 1 (2 for bad arguments).
 """
 
@@ -31,7 +31,7 @@ from typing import Any, BinaryIO, Callable, ClassVar, Dict, Iterable, Iterator, 
     Sequence, TextIO, Tuple, TypeVar, Union
 
 from . import _DICTIONARY_TYPES, _find_dict_path
-from .atomic_output import open_replaced_on_success, replaced_on_success
+from .atomic_output import check_writable, open_replaced_on_success
 from .config import PROJECTIONS, is_json_object_text
 from .errors import VelkariError
 from .long_text import split_long_text
@@ -278,56 +278,33 @@ def _ignore(_: int) -> None:
 # Building dictionaries.
 
 
-BuilderSource = Union[pathlib.Path, str, bytes]
-
-
-def builder_source(path: str) -> BuilderSource:
-    """What a dictionary builder reads for an input file: a regular file by its path; a named
-    pipe or process substitution by its content (the builder maps files by their size)."""
-    check_input(path)
-    if os.path.isfile(path):
-        return path
-    with open(path, "rb") as f:
-        return f.read()
-
-
-def run_build(build: Callable[[str], List[Tuple[str, int, float]]], output: str,
-              sources: Dict[BuilderSource, str], label: str) -> None:
-    """Runs `build(path)` into a file that becomes `output` when the build succeeds, then
-    reports the build steps. `sources` names the inputs, so that an input given by its
-    content is named by its path in an error."""
-    with Spinner(label), replaced_on_success(output) as tmp:
-        try:
-            report = build(tmp)
-        except VelkariError as e:
-            raise CliError(_name_sources(str(e), sources)) from None
+def run_build(build: Callable[[], List[Tuple[str, int, float]]], inputs: Sequence[str], output: str) -> None:
+    """Runs `build()`, which writes `output` (the builder makes it appear only when complete
+    and shows its progress on a terminal), then reports the build steps. Unreadable inputs and
+    an unwritable output fail before any work."""
+    for path in inputs:
+        check_input(path)
+    check_writable(output)
+    try:
+        report = build()
+    except VelkariError as e:
+        raise CliError(str(e)) from None
     for step, size, seconds in report:
         print(f"{step}\t{size}\t{seconds:.3f}s", file=sys.stderr)
     print(f"{PROG}: wrote {output}", file=sys.stderr)
 
 
-def _name_sources(message: str, sources: Dict[BuilderSource, str]) -> str:
-    # A builder error begins with str(input): for content that is the bytes' repr.
-    for source, path in sources.items():
-        if isinstance(source, bytes) and message.startswith(str(source)):
-            return path + message[len(str(source)):]
-    return message
-
-
 def build_system_command(options: BuildSystemOptions) -> None:
-    matrix = builder_source(options.matrix)
-    lexicons: List[BuilderSource] = [builder_source(p) for p in options.lexicons]
-    sources = dict(zip([matrix, *lexicons], [options.matrix, *options.lexicons]))
-    run_build(lambda out: build_system_dic(matrix, lexicons, out, description=options.description),
-              options.output, sources, "building system dictionary")
+    lexicons: List[Union[pathlib.Path, str, bytes]] = list(options.lexicons)
+    run_build(lambda: build_system_dic(options.matrix, lexicons, options.output, description=options.description),
+              [options.matrix, *options.lexicons], options.output)
 
 
 def build_user_command(options: BuildUserOptions) -> None:
     system = system_dictionary_path(options.dict)
-    lexicons: List[BuilderSource] = [builder_source(p) for p in options.lexicons]
-    sources = dict(zip(lexicons, options.lexicons))
-    run_build(lambda out: build_user_dic(system, lexicons, out, description=options.description),
-              options.output, sources, "building user dictionary")
+    lexicons: List[Union[pathlib.Path, str, bytes]] = list(options.lexicons)
+    run_build(lambda: build_user_dic(system, lexicons, options.output, description=options.description),
+              options.lexicons, options.output)
 
 
 def import_mecab_command(options: ImportMecabOptions) -> None:

@@ -1,5 +1,13 @@
+import os
 import pathlib
+import pty
+import select
+import signal
 import struct
+import subprocess
+import sys
+import threading
+import time
 
 import pytest
 
@@ -131,15 +139,15 @@ def test_errors_name_the_source(sources, tmp_path):
 
 def test_split_parts_must_cover_the_word(sources, tmp_path):
     """Analysis lays split parts end to end by their lengths: parts that end inside a character
-    or do not add up to the word are refused with the entry they belong to."""
+    or do not add up to the word are refused at the row they belong to."""
     matrix, _ = sources
     out = tmp_path / "out.dic"
     head = "a,1,1,100,a,名詞,*,*,*,*,*,エー,*,*,C,*,*,*,*\n"
     cases = [
         ("あい,1,1,100,あい,名詞,*,*,*,*,*,アイ,*,*,C,0/1,*,*,*\n",
-         "<entries>:1\tInvalid word split A of あい: part 1 ends inside a character"),
+         ":2\tInvalid word split A of あい: part 1 ends inside a character"),
         ("aaa,1,1,100,aaa,名詞,*,*,*,*,*,エーエーエー,*,*,C,*,0/0,*,*\n",
-         "<entries>:1\tInvalid word split B of aaa: its parts' index forms are 1 + 1 bytes long, the word's 3"),
+         ":2\tInvalid word split B of aaa: its parts' index forms are 1 + 1 bytes long, the word's 3"),
     ]
     for row, message in cases:
         with pytest.raises(VelkariError) as error:
@@ -149,18 +157,70 @@ def test_split_parts_must_cover_the_word(sources, tmp_path):
     raw.build_system_dic(matrix, [(head + "aa,1,1,100,aa,名詞,*,*,*,*,*,エーエー,*,*,C,0/0,0/0,*,*\n").encode()], out)
 
 
-def test_failed_build_leaves_no_file(sources, tmp_path):
+def test_failed_build_keeps_the_previous_dictionary(sources, tmp_path):
     matrix, lex = sources
     out = tmp_path / "out.dic"
     out.write_bytes(b"old dictionary")
     unresolved = "東京,1,1,100,東京,名詞,*,*,*,*,*,トウキョウ,*,*,C,9,*,*,*\n"
     with pytest.raises(VelkariError) as error:
         raw.build_system_dic(matrix, [unresolved.encode()], out)
-    assert str(error.value) == "<entries>:0\tSplit reference 9 was incorrect"
-    assert sorted(tmp_path.iterdir()) == sorted([matrix, lex])
+    assert str(error.value) == ":1\tSplit reference 9 was incorrect"  # the row's file (in memory) and line
+    assert out.read_bytes() == b"old dictionary"
+    assert sorted(tmp_path.iterdir()) == sorted([matrix, lex, out])
     # An output directory that does not exist fails before anything is resolved.
     with pytest.raises(VelkariError, match="No such file or directory"):
         raw.build_system_dic(matrix, [lex], tmp_path / "no" / "out.dic")
+
+
+def test_inputs_may_be_named_pipes(sources, tmp_path):
+    matrix, lex = sources
+    raw.build_system_dic(matrix, [lex], tmp_path / "from_files.dic")
+    pipes = []
+    for name, content in (("matrix.pipe", MATRIX), ("lex.pipe", ROWS)):
+        pipe = tmp_path / name
+        os.mkfifo(pipe)
+        writer = threading.Thread(target=pipe.write_text, args=(content,), kwargs={"encoding": "utf-8"}, daemon=True)
+        writer.start()
+        pipes.append((pipe, writer))
+    report = raw.build_system_dic(str(pipes[0][0]), [str(pipes[1][0])], tmp_path / "from_pipes.dic")
+    for _, writer in pipes:
+        writer.join(timeout=30)
+    assert [size for _, size, _ in report][:2] == [4, 2]
+    from_files = (tmp_path / "from_files.dic").read_bytes()
+    from_pipes = (tmp_path / "from_pipes.dic").read_bytes()
+    assert from_pipes[4096:] == from_files[4096:]  # the header differs by the build time only
+
+
+def test_temporaries_left_by_a_killed_build_are_removed_by_the_next(sources, tmp_path):
+    matrix, lex = sources
+    gone = subprocess.run([sys.executable, "-c", "import os; print(os.getpid())"], capture_output=True, text=True)
+    leftover = tmp_path / f".out.dic.{gone.stdout.strip()}-0.tmp"
+    leftover.write_bytes(b"a complete dictionary, once")
+    unrelated = tmp_path / ".other.dic.1-0.tmp"
+    unrelated.write_bytes(b"not ours to judge")
+    raw.build_system_dic(matrix, [lex], tmp_path / "out.dic")
+    assert sorted(p.name for p in tmp_path.iterdir()) == [".other.dic.1-0.tmp", "lex.csv", "matrix.def", "out.dic"]
+
+
+def test_a_killed_build_leaves_no_name_behind(tmp_path):
+    """Killed at any moment, a build leaves the inputs and at most a complete dictionary."""
+    (tmp_path / "matrix.def").write_text(
+        "300 300\n" + "".join(f"{l} {r} {l - r}\n" for l in range(300) for r in range(300)), encoding="utf-8")
+    rows = (f"語{i},{i % 300},{i % 300},{i % 1000},語{i},名詞,一般,*,*,*,*,ゴ{i},*,*,C,*,*,*,*\n" for i in range(60000))
+    (tmp_path / "lex.csv").write_text("".join(rows), encoding="utf-8")
+    script = ("import sys; from varezuzad import varezuzad as raw; "
+              "raw.build_system_dic('matrix.def', ['lex.csv'], 'system.dic')")
+    for delay in (0.05, 0.2, 0.4, 0.8, 1.6):
+        child = subprocess.Popen([sys.executable, "-c", script], cwd=tmp_path)
+        time.sleep(delay)
+        child.send_signal(signal.SIGKILL)
+        child.wait()
+        names = sorted(p.name for p in tmp_path.iterdir())
+        assert names in (["lex.csv", "matrix.def"], ["lex.csv", "matrix.def", "system.dic"]), (delay, names)
+        if "system.dic" in names:  # complete: every part is there
+            data = (tmp_path / "system.dic").read_bytes()
+            assert all(offset + size <= len(data) for offset, size in parts_of(data)[3].values())
+            (tmp_path / "system.dic").unlink()
 
 
 USER_ROWS = (
@@ -223,3 +283,50 @@ def test_build_user_dic_errors(sources, tmp_path):
     assert not (tmp_path / "u.dic").exists()
     with pytest.raises(TypeError, match="lex"):
         raw.build_user_dic(str(system), "lex.csv", tmp_path / "u.dic")
+
+
+def test_connection_ids_are_bounded_by_the_dimension_the_cost_lookup_uses(tmp_path):
+    # "3 2": rows of 3 costs (right ids 0..2 of a preceding word) and 2 rows (left ids 0..1).
+    matrix = b"3 2\n"
+    row = "東京,1,2,100,東京,名詞,固有名詞,地名,一般,*,*,トウキョウ,*,*,C,*,*,*,*\n"
+    system = tmp_path / "system.dic"
+    raw.build_system_dic(matrix, [row.encode()], system)
+    with pytest.raises(VelkariError, match="left_id 2 was larger than expected 2"):
+        raw.build_system_dic(matrix, [row.replace(",1,2,", ",2,0,").encode()], tmp_path / "x.dic")
+    user_row = row.replace("東京", "大阪")
+    raw.build_user_dic(str(system), [user_row.encode()], tmp_path / "user.dic")
+    with pytest.raises(VelkariError, match="right_id 3 was larger than expected 3"):
+        raw.build_user_dic(str(system), [user_row.replace(",1,2,", ",0,3,").encode()], tmp_path / "y.dic")
+
+
+def read_terminal(master):
+    shown = b""
+    while select.select([master], [], [], 5)[0]:
+        try:
+            chunk = os.read(master, 4096)
+        except OSError:  # the other side is closed
+            break
+        if not chunk:
+            break
+        shown += chunk
+    return shown.decode()
+
+
+def test_progress_is_shown_on_a_terminal_only(sources, tmp_path):
+    matrix, lex = sources
+    script = ("from varezuzad import varezuzad as raw; "
+              f"raw.build_system_dic({str(matrix)!r}, [{str(lex)!r}], {str(tmp_path / 'out.dic')!r})")
+    master, terminal = pty.openpty()
+    try:
+        built = subprocess.run([sys.executable, "-c", script], stderr=terminal, stdout=subprocess.DEVNULL,
+                               timeout=120)
+        os.close(terminal)
+        shown = read_terminal(master)
+    finally:
+        os.close(master)
+    assert built.returncode == 0
+    assert f"reading {lex}" in shown and "writing the dictionary" in shown
+    assert shown.endswith("\r\x1b[K")  # the line is erased at the end
+
+    piped = subprocess.run([sys.executable, "-c", script], capture_output=True, timeout=120)
+    assert (piped.returncode, piped.stderr) == (0, b"")

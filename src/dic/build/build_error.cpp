@@ -65,5 +65,6 @@ BuildCause invalid_compile_time() {
   return make(K::InvalidCompileTime, "Dictionary compile time must not be earlier than UNIX_EPOCH");
 }
 BuildCause invalid_builder_state(std::string_view message) { return make(K::InvalidBuilderState, str(message)); }
+BuildCause nul_in_index_form() { return make(K::NulInIndexForm, "IndexForm can't contain U+0000"); }
 
 }  // namespace varezuzad::build::cause

@@ -39,6 +39,7 @@ enum class BuildErrorKind {
   InvalidStringPointer,       // a text that no string pointer can address
   InvalidCompileTime,         // a build time before the Unix epoch
   InvalidBuilderState,        // an operation called in the wrong stage
+  NulInIndexForm,             // an index form holding U+0000, which the index cannot hold
 };
 
 // A failure cause without its location.
@@ -81,6 +82,7 @@ BuildCause trie_build_failure();
 BuildCause invalid_string_pointer(uint64_t length, uint64_t offset, uint64_t alignment);
 BuildCause invalid_compile_time();
 BuildCause invalid_builder_state(std::string_view message);
+BuildCause nul_in_index_form();
 }  // namespace cause
 
 }  // namespace varezuzad::build

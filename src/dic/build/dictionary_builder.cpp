@@ -23,7 +23,7 @@ DictionaryBuilder DictionaryBuilder::user_builder(SystemDictionary system) {
   builder.dictionary_bits_ = 0x10000000u;
   for (const dic::PosEntry& pos : system.pos_list) builder.collector_.pos_table.push_inherited(pos);
   builder.inherited_pos_ = system.pos_list.size();
-  builder.limits_ = RowLimits{system.left_size, system.right_size};
+  builder.limits_ = RowLimits::for_matrix(system.left_size, system.right_size);
   builder.reference_ = system.signature.empty() ? "system.dic" : system.signature;
   builder.system_ = std::make_shared<const SystemDictionary>(std::move(system));
   return builder;
@@ -43,10 +43,11 @@ Status DictionaryBuilder::read_conn(const DataSource& source) {
   const auto started = std::chrono::steady_clock::now();
   std::string file;
   if (source.kind == DataSource::Kind::Path) file = unicode::is_valid_utf8(source.path) ? source.path : "unknown";
-  VZ_ASSIGN_OR_RETURN(SourceBytes bytes, SourceBytes::open(source));
-  VZ_ASSIGN_OR_RETURN(ConnMatrixData matrix, parse_conn_matrix(bytes.view(), file));
+  VZ_ASSIGN_OR_RETURN(SourceReader reader, SourceReader::open(source));
+  reader.report_to(&progress_, "reading " + source.report_name());
+  VZ_ASSIGN_OR_RETURN(ConnMatrixData matrix, parse_conn_matrix(reader, file));
   matrix_ = std::move(matrix);
-  limits_ = RowLimits{matrix_.left_size, matrix_.right_size};
+  limits_ = RowLimits::for_matrix(matrix_.left_size, matrix_.right_size);
   record(source.report_name(), static_cast<uint64_t>(matrix_.left_size) * static_cast<uint64_t>(matrix_.right_size),
          started);
   return {};
@@ -57,8 +58,9 @@ Result<size_t> DictionaryBuilder::read_lexicon(const DataSource& source) {
   const auto started = std::chrono::steady_clock::now();
   std::string file;
   if (source.kind == DataSource::Kind::Path) file = unicode::is_valid_utf8(source.path) ? source.path : "<invalid-utf8>";
-  VZ_ASSIGN_OR_RETURN(SourceBytes bytes, SourceBytes::open(source));
-  VZ_ASSIGN_OR_RETURN(size_t rows, read_lexicon_csv(bytes.view(), file, limits_, collector_));
+  VZ_ASSIGN_OR_RETURN(SourceReader reader, SourceReader::open(source));
+  reader.report_to(&progress_, "reading " + source.report_name());
+  VZ_ASSIGN_OR_RETURN(size_t rows, read_lexicon_csv(reader, file, limits_, collector_));
   stage_ = Stage::LexiconRead;
   record(source.report_name(), rows, started);
   return rows;
@@ -68,6 +70,7 @@ Result<uint64_t> DictionaryBuilder::resolve() {
   if (stage_ == Stage::New) return fail(state_error("resolve() must be called after reading lexicon"));
   if (stage_ == Stage::Resolved) return fail(state_error("resolve() cannot be called more than once"));
   const auto started = std::chrono::steady_clock::now();
+  announce("resolving references");
   std::unique_ptr<SystemIndex> system_index;
   if (system_) {
     VZ_ASSIGN_OR_RETURN(system_index, SystemIndex::build(*system_));

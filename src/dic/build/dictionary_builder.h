@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,6 +21,7 @@
 #include "dic/build/lexicon/lexicon_reader.h"
 #include "dic/build/lexicon/resolver.h"
 #include "dic/build/lexicon/system_index.h"
+#include "dic/build/progress.h"
 #include "util/error.h"
 
 namespace varezuzad::build {
@@ -30,8 +32,9 @@ struct BuildStep {
   std::chrono::nanoseconds duration;
 };
 
-// Receives the finished dictionary file in one call.
-using ByteWriter = std::function<Status(std::string_view bytes)>;
+// Receives the finished dictionary file in one call, as consecutive pieces (the connection
+// matrix is handed over where it lies rather than copied into one buffer).
+using ByteWriter = std::function<Status(std::span<const std::string_view> pieces)>;
 
 class DictionaryBuilder {
  public:
@@ -46,6 +49,8 @@ class DictionaryBuilder {
   static DictionaryBuilder user_builder(SystemDictionary system);
 
   void set_description(std::string description) { description_ = std::move(description); }
+  // Reports the steps as they run, and the reading of each source as it goes.
+  void set_progress(BuildProgress progress) { progress_ = std::move(progress); }
   // Seconds and nanoseconds since the Unix epoch written as the build time (default: when
   // the builder was created).
   void set_compile_time(int64_t seconds, uint32_t nanoseconds) {
@@ -76,6 +81,9 @@ class DictionaryBuilder {
  private:
   DictionaryBuilder();
   Error state_error(std::string_view text) const;
+  void announce(std::string_view step) const {
+    if (progress_) progress_(step, 0, 0);
+  }
   void record(std::string name, uint64_t size, std::chrono::steady_clock::time_point started);
 
   bool user_ = false;
@@ -93,6 +101,7 @@ class DictionaryBuilder {
   int64_t compile_seconds_ = 0;
   uint32_t compile_nanoseconds_ = 0;
   std::vector<BuildStep> report_;
+  BuildProgress progress_;
 };
 
 }  // namespace varezuzad::build

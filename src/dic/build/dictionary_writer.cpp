@@ -1,6 +1,9 @@
 // DictionaryBuilder::compile: writes the binary dictionary file, part by part (the writers are
 // in write/part_writers.h), into one in-memory image that goes to the output in one call.
+#include <exception>
 #include <functional>
+#include <system_error>
+#include <thread>
 
 #include "dic/build/build_error.h"
 #include "dic/build/dictionary_builder.h"
@@ -17,7 +20,8 @@ Status DictionaryBuilder::compile(const ByteWriter& writer) {
   }
   if (stage_ != Stage::Resolved) return fail(state_error("compile() must be called after resolve()"));
 
-  const EntrySet entries{collector_.entries, resolution_.entries};
+  announce("writing the dictionary");
+  const EntrySet entries{collector_, resolution_};
   FileImage image;
   // Appends one part and records it in the report under `step`, timing only its writing.
   const auto add_part = [&](dic::DictPart part, const char* step,
@@ -30,24 +34,57 @@ Status DictionaryBuilder::compile(const ByteWriter& writer) {
   };
 
   if (!user_) {
-    VZ_RETURN_IF_ERROR(add_part(dic::DictPart::ConnMatrix, "conn_matrix",
-                                [&](std::string& out) { return write_conn_matrix(matrix_, out); }));
+    VZ_RETURN_IF_ERROR(add_part(dic::DictPart::ConnMatrix, "conn_matrix", [&](std::string& out) -> Status {
+      VZ_RETURN_IF_ERROR(write_conn_matrix_sizes(matrix_, out));
+      image.borrow({reinterpret_cast<const char*>(matrix_.costs.data()), matrix_.costs.size()});
+      return {};
+    }));
   }
   VZ_RETURN_IF_ERROR(add_part(dic::DictPart::Pos, "pos_table", [&](std::string& out) {
     return write_pos_table(collector_.pos_table, inherited_pos_, out);
   }));
 
-  const WordIndex index = build_word_index(entries);
-  VZ_ASSIGN_OR_RETURN(const std::vector<uint32_t> trie, build_trie(index.keys));
+  // The string layout, the longest step, runs on a second thread beside the index and the
+  // trie (both only read the entries); without a thread to be had it runs here afterwards.
+  // Running out of memory there is handed back to this thread as it would be raised here.
   StringStore strings;
-  VZ_RETURN_IF_ERROR(lay_out_strings(entries, strings));
+  Status laid_out;
+  std::exception_ptr layout_failure;
+  std::thread layout_thread;
+  try {
+    layout_thread = std::thread([&] {
+      try {
+        laid_out = lay_out_strings(entries, strings);
+      } catch (...) {
+        layout_failure = std::current_exception();
+      }
+    });
+  } catch (const std::system_error&) {
+  }
+  // Joined however this scope is left.
+  struct Joiner {
+    std::thread& thread;
+    ~Joiner() {
+      if (thread.joinable()) thread.join();
+    }
+  } joiner{layout_thread};
+  const WordIndex index = build_word_index(entries);
+  Result<std::vector<uint32_t>> trie = build_trie(index.keys);
+  if (layout_thread.joinable()) {
+    layout_thread.join();
+    if (layout_failure) std::rethrow_exception(layout_failure);
+  } else {
+    laid_out = lay_out_strings(entries, strings);
+  }
+  VZ_RETURN_IF_ERROR(trie);
+  VZ_RETURN_IF_ERROR(laid_out);
 
   VZ_RETURN_IF_ERROR(add_part(dic::DictPart::WordPointers, "word_id table", [&](std::string& out) {
     out += index.word_id_table;
     return Status{};
   }));
   VZ_RETURN_IF_ERROR(add_part(dic::DictPart::TrieIndex, "trie", [&](std::string& out) {
-    write_trie(trie, out);
+    write_trie(*trie, out);
     return Status{};
   }));
   VZ_RETURN_IF_ERROR(add_part(dic::DictPart::Strings, "strings", [&](std::string& out) {
@@ -64,7 +101,8 @@ Status DictionaryBuilder::compile(const ByteWriter& writer) {
   VZ_ASSIGN_OR_RETURN(const std::string header,
                       write_header({description_, signature_, reference_}, compile_seconds_, entries, image.parts()));
   VZ_RETURN_IF_ERROR(image.put_header(header));
-  return writer(image.bytes());
+  const std::vector<std::string_view> pieces = image.pieces();
+  return writer(pieces);
 }
 
 }  // namespace varezuzad::build

@@ -45,8 +45,8 @@ struct TestDictionary {
       auto resolved = builder.resolve();
       if (!resolved) status = fail(resolved.error());
     }
-    if (status) status = builder.compile([&](std::string_view b) -> Status {
-      bytes.assign(b);
+    if (status) status = builder.compile([&](std::span<const std::string_view> pieces) -> Status {
+      for (std::string_view piece : pieces) bytes += piece;
       return {};
     });
     EXPECT_TRUE(status) << status.error().display();

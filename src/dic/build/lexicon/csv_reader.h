@@ -1,10 +1,11 @@
-// A small CSV reader for lexicon files.
+// A small CSV reader for lexicon files, reading from a SourceReader piece by piece.
 //
 // Dialect: "," between fields, '"' quotes a field, '""' inside quotes is one quote, records
 // end at LF, CR LF or CR, fields are not trimmed, records may differ in length. Lines holding
-// nothing are skipped. Unquoted fields are views of the input; only quoted fields containing
-// doubled quotes are copied. Every field must be valid UTF-8. One reader per input, not
-// thread-safe.
+// nothing are skipped, and so is a UTF-8 byte-order mark at the very start. Unquoted fields
+// are views of the source's window; only quoted fields holding doubled quotes are copied. A
+// record that runs past the window makes the reader read more and parse the record again.
+// Every record must be valid UTF-8. One reader per input, not thread-safe.
 #pragma once
 
 #include <cstdint>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "dic/build/build_error.h"
+#include "dic/build/data_source.h"
 
 namespace varezuzad::build {
 
@@ -23,9 +25,9 @@ class CsvRecord {
     const Field& f = fields_[i];
     return f.owned ? std::string_view(scratch_).substr(f.offset, f.length) : data_.substr(f.offset, f.length);
   }
-  uint64_t line() const { return line_; }      // 1-based line where the record starts
-  uint64_t index() const { return index_; }    // 0-based record number
-  uint64_t position() const { return position_; }  // byte offset where the record starts
+  uint64_t line() const { return line_; }          // 1-based line where the record starts
+  uint64_t index() const { return index_; }        // 0-based record number
+  uint64_t position() const { return position_; }  // byte offset in the source where the record starts
 
  private:
   friend class CsvReader;
@@ -44,18 +46,26 @@ class CsvRecord {
 
 class CsvReader {
  public:
-  explicit CsvReader(std::string_view data) : data_(data) {}
+  // `file` names the source in the reader's own errors.
+  CsvReader(SourceReader& source, std::string file) : source_(source), file_(std::move(file)) {}
 
-  // Reads the next record into `record`. Returns false at the end of the data. A failure
-  // (invalid UTF-8, a quote left open at the end) is a CsvError cause; `record.line()` then
-  // tells where the bad record starts.
-  CauseResult<bool> next(CsvRecord& record);
+  // Reads the next record into `record`; its fields stay valid until the next call. Returns
+  // false at the end of the data. A malformed record (invalid UTF-8, a quote left open at the
+  // end) is a CsvError placed at the line where the record starts; a failed read is an Io
+  // error.
+  Result<bool> next(CsvRecord& record);
 
  private:
-  std::string_view data_;
-  size_t pos_ = 0;
+  enum class Outcome { Record, End, NeedMore, Unclosed };
+  Outcome parse(std::string_view data, bool final, CsvRecord& record, size_t& consumed, uint64_t& line) const;
+  Result<bool> skip_byte_order_mark();
+
+  SourceReader& source_;
+  std::string file_;
+  size_t pending_ = 0;  // bytes of the last record, consumed at the next call
   uint64_t line_ = 1;
   uint64_t records_ = 0;
+  bool started_ = false;
 };
 
 }  // namespace varezuzad::build

@@ -8,11 +8,8 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
-#include <string>
-#include <vector>
 
-#include "dic/build/lexicon/raw_entry.h"
+#include "dic/build/lexicon/lexicon_collector.h"
 
 namespace varezuzad::build {
 
@@ -22,40 +19,22 @@ struct ListSharing {
   bool structure_same_as_a;
 };
 
-ListSharing list_sharing(const RawEntry& entry);
+ListSharing list_sharing(const LexiconCollector& lexicon, const RawEntry& entry);
 
 // Size in bytes of the entry written for `entry` (a multiple of 8).
-uint64_t entry_size(const RawEntry& entry);
+uint64_t entry_size(const LexiconCollector& lexicon, const RawEntry& entry);
 
-// A word entry with every reference turned into a word pointer (dictionary bits included).
-// Text fields come from the raw entry `source`; a synthesized entry (a normalized form that
-// names no existing word) takes them from the entry that named it, with its own headword.
+// A word entry with every reference turned into a word pointer (dictionary bits included);
+// its lists' pointers are in the Resolution (resolver.h). Text fields come from the raw entry
+// `source`; a synthesized entry (a normalized form that names no existing word) takes them
+// from the entry that named it, with its own headword.
 struct ResolvedEntry {
   uint32_t source = 0;
-  std::optional<std::string> synthesized_headword;
   uint32_t pointer = 0;  // this entry's own word pointer
   uint32_t normalized_form = 0;
   uint32_t dictionary_form = 0;
-  std::vector<uint32_t> splits_a;
-  std::vector<uint32_t> splits_b;
-  std::vector<uint32_t> splits_c;
-  std::vector<uint32_t> word_structure;
-
-  bool synthesized() const { return synthesized_headword.has_value(); }
-};
-
-// The fields an entry is written with, as seen through its raw source.
-struct EntryView {
-  const RawEntry& raw;
-  const ResolvedEntry& resolved;
-
-  bool synthesized() const { return resolved.synthesized(); }
-  const std::string& index_form() const;  // empty for synthesized entries
-  const std::string& headword() const;
-  int16_t left_id() const { return synthesized() ? int16_t{-1} : raw.left_id; }
-  int16_t right_id() const { return synthesized() ? int16_t{-1} : raw.right_id; }
-  int16_t cost() const { return synthesized() ? int16_t{32767} : raw.cost; }
-  bool has_reference_id() const { return !synthesized() && raw.reference_id.has_value(); }
+  bool synthesized = false;
+  TextId synthesized_headword = TextPool::kEmpty;
 };
 
 }  // namespace varezuzad::build

@@ -66,33 +66,49 @@ std::string_view trim_ascii(std::string_view text) {
   return text;
 }
 
-// Splits at the first `max_splits` separators; the last part keeps the rest.
-std::vector<std::string_view> split_at_most(std::string_view text, char separator, size_t max_splits) {
-  std::vector<std::string_view> parts;
+// The pieces of a text split at its first separators, the last piece keeping the rest.
+struct Pieces {
+  static constexpr size_t kMax = 9;
+  std::array<std::string_view, kMax> piece;
+  size_t count = 0;
+};
+Pieces split_at_most(std::string_view text, char separator, size_t max_splits) {
+  Pieces pieces;
   size_t pos = 0;
-  while (parts.size() < max_splits) {
+  while (pieces.count < max_splits && pieces.count + 1 < Pieces::kMax) {
     const size_t found = text.find(separator, pos);
     if (found == std::string_view::npos) break;
-    parts.push_back(text.substr(pos, found - pos));
+    pieces.piece[pieces.count++] = text.substr(pos, found - pos);
     pos = found + 1;
   }
-  parts.push_back(text.substr(pos));
-  return parts;
+  pieces.piece[pieces.count++] = text.substr(pos);
+  return pieces;
 }
 
-std::vector<std::string_view> split_all(std::string_view text, char separator) {
-  return split_at_most(text, separator, SIZE_MAX);
+// Calls `each(piece)` for every piece of `text` between separators, stopping at the first
+// failure.
+template <typename Each>
+CauseResult<void> for_each_piece(std::string_view text, char separator, Each&& each) {
+  while (true) {
+    const size_t found = text.find(separator);
+    auto done = each(text.substr(0, found));
+    if (!done) return done;
+    if (found == std::string_view::npos) return {};
+    text.remove_prefix(found + 1);
+  }
 }
 
 // Text rule: at most 32767 UTF-16 units (counted before escapes), then \uXXXX and \u{X..}
-// escapes replaced by their characters.
-CauseResult<std::string> parse_text(std::string_view raw) {
-  const size_t units = unicode::utf16_length(raw);
-  if (units > kMaxTextUnits) return fail_cause(cause::invalid_size(static_cast<int64_t>(units), kMaxTextUnits));
-  if (raw.find("\\u") == std::string_view::npos) return std::string(raw);
+// escapes replaced by their characters. The result is `raw` itself, or `scratch` when an
+// escape was replaced.
+CauseResult<std::string_view> parse_text(std::string_view raw, std::string& scratch) {
+  if (raw.size() > kMaxTextUnits) {
+    const size_t units = unicode::utf16_length(raw);
+    if (units > kMaxTextUnits) return fail_cause(cause::invalid_size(static_cast<int64_t>(units), kMaxTextUnits));
+  }
+  if (raw.find("\\u") == std::string_view::npos) return raw;
 
-  std::string out;
-  out.reserve(raw.size());
+  scratch.clear();
   size_t pos = 0;
   while (pos < raw.size()) {
     if (raw[pos] == '\\' && pos + 1 < raw.size() && raw[pos + 1] == 'u') {
@@ -120,19 +136,20 @@ CauseResult<std::string> parse_text(std::string_view raw) {
         if (code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) {
           return fail_cause(cause::invalid_char_literal(digits));
         }
-        unicode::append_utf8(out, static_cast<char32_t>(code));
+        unicode::append_utf8(scratch, static_cast<char32_t>(code));
         pos += consumed;
         continue;
       }
     }
-    out.push_back(raw[pos++]);
+    scratch.push_back(raw[pos++]);
   }
-  return out;
+  return std::string_view(scratch);
 }
 
 class RowParser {
  public:
-  RowParser(LexiconCollector& collector, const RowLimits& limits) : collector_(collector), limits_(limits) {
+  RowParser(LexiconCollector& collector, const RowLimits& limits, uint32_t file)
+      : collector_(collector), texts_(collector.texts), limits_(limits), file_(file) {
     columns_.fill(-1);
   }
 
@@ -170,15 +187,40 @@ class RowParser {
     return {};
   }
 
+  // Parses one data row and appends it to the collector. On failure nothing of the row stays.
+  CauseResult<void> append_row(const CsvRecord& record) {
+    const size_t refs_before = collector_.refs.size();
+    const size_t synonyms_before = collector_.synonyms.size();
+    auto parsed = parse_row(record);
+    if (!parsed) {
+      collector_.refs.resize(refs_before);
+      collector_.synonyms.resize(synonyms_before);
+      return fail_cause(std::move(parsed).error());
+    }
+    parsed->file = file_;
+    parsed->line = static_cast<uint32_t>(std::min<uint64_t>(record.line(), UINT32_MAX));
+    collector_.entries.push_back(*parsed);
+    return {};
+  }
+
+ private:
   CauseResult<RawEntry> parse_row(const CsvRecord& record) {
     record_ = &record;
     RawEntry entry;
+    // A legacy row longer than its layout is not a lexicon row (perhaps another format's).
+    if (legacy_ && record.size() > static_cast<size_t>(kColumnCount)) {
+      return fail_cause(cause::invalid_field_size("fields", static_cast<int64_t>(record.size()), kColumnCount));
+    }
+
+    // Interning waits on memory: the lookups of the row's two main texts start together.
+    texts_.prefetch(optional(INDEX_FORM));
+    texts_.prefetch(optional(READING_FORM));
 
     auto index_form = required(INDEX_FORM);
     if (!index_form) return fail_cause(index_form.error());
-    auto index_text = parse_text(*index_form);
+    auto index_text = intern_text(*index_form);
     if (!index_text) return fail_cause(index_text.error());
-    entry.index_form = std::move(*index_text);
+    entry.index_form = *index_text;
 
     int16_t* const ids[] = {&entry.left_id, &entry.right_id, &entry.cost};
     for (int i = 0; i < 3; ++i) {
@@ -189,22 +231,27 @@ class RowParser {
       *ids[i] = *value;
     }
 
-    auto headword = parse_text(optional(HEADWORD));
-    if (!headword) return fail_cause(headword.error());
-    if (!headword->empty() && *headword != entry.index_form) entry.headword = std::move(*headword);
+    // Most rows spell the headword as their index form: no second lookup for those.
+    const std::string_view headword_raw = optional(HEADWORD);
+    entry.headword = entry.index_form;
+    if (!headword_raw.empty() && headword_raw != *index_form) {
+      auto headword = intern_text(headword_raw);
+      if (!headword) return fail_cause(headword.error());
+      if (*headword != TextPool::kEmpty) entry.headword = *headword;
+    }
 
-    PosTexts pos_texts;
+    PosViews pos_texts;
     for (int i = 0; i < 6; ++i) {
-      auto text = parse_text(optional(static_cast<Column>(POS1 + i)));
+      auto text = parse_text(optional(static_cast<Column>(POS1 + i)), pos_scratch_[i]);
       if (!text) return fail_cause(text.error());
-      pos_texts[i] = std::move(*text);
+      pos_texts[i] = *text;
     }
 
     auto reading = required(READING_FORM);
     if (!reading) return fail_cause(reading.error());
-    auto reading_text = parse_text(*reading);
+    auto reading_text = intern_text(*reading);
     if (!reading_text) return fail_cause(reading_text.error());
-    entry.reading_form = std::move(*reading_text);
+    entry.reading_form = *reading_text;
 
     auto normalized_raw = required(NORMALIZED_FORM);
     if (!normalized_raw) return fail_cause(normalized_raw.error());
@@ -220,24 +267,24 @@ class RowParser {
       if (!raw) return fail_cause(raw.error());
       auto refs = parse_ref_list(*raw);
       if (!refs) return fail_cause(refs.error());
-      *list = std::move(*refs);
+      *list = *refs;
     }
     auto splits_c = parse_ref_list(optional(SPLIT_C));
     if (!splits_c) return fail_cause(splits_c.error());
-    entry.splits_c = std::move(*splits_c);
+    entry.splits_c = *splits_c;
     auto structure_raw = required(WORD_STRUCTURE);
     if (!structure_raw) return fail_cause(structure_raw.error());
     auto structure = parse_ref_list(*structure_raw);
     if (!structure) return fail_cause(structure.error());
-    entry.word_structure = std::move(*structure);
+    entry.word_structure = *structure;
 
     auto synonyms = parse_synonyms(optional(SYNONYM_GROUPS));
     if (!synonyms) return fail_cause(synonyms.error());
-    entry.synonym_groups = std::move(*synonyms);
+    entry.synonym_groups = *synonyms;
 
-    auto user_data = parse_text(optional(USER_DATA));
+    auto user_data = intern_text(optional(USER_DATA));
     if (!user_data) return fail_cause(user_data.error());
-    entry.user_data = std::move(*user_data);
+    entry.user_data = *user_data;
 
     std::optional<int16_t> pos_id;
     if (const std::string_view raw = optional(POS_ID); !raw.empty()) {
@@ -245,9 +292,9 @@ class RowParser {
       if (!pos_id) return fail_cause(cause::invalid_i16_literal(raw));
     }
     if (const std::string_view raw = optional(REFERENCE_ID); !raw.empty()) {
-      auto reference = parse_text(raw);
+      auto reference = intern_text(raw);
       if (!reference) return fail_cause(reference.error());
-      entry.reference_id = std::move(*reference);
+      entry.reference_id = *reference;
     }
 
     if (!pos_texts[0].empty()) {
@@ -265,14 +312,14 @@ class RowParser {
       entry.pos_id = static_cast<uint16_t>(*pos_id);
     }
 
-    if (entry.mode == SplitMode::A && (!entry.splits_a.empty() || !entry.splits_b.empty())) {
+    if (entry.mode == SplitMode::A && (entry.splits_a.size > 0 || entry.splits_b.size > 0)) {
       return fail_cause(cause::invalid_split("A-mode tokens can't have splits"));
     }
-    if (entry.left_id >= limits_.left_size) {
-      return fail_cause(cause::invalid_field_size("left_id", entry.left_id, limits_.left_size));
+    if (entry.left_id >= limits_.left_ids) {
+      return fail_cause(cause::invalid_field_size("left_id", entry.left_id, limits_.left_ids));
     }
-    if (entry.right_id >= limits_.right_size) {
-      return fail_cause(cause::invalid_field_size("right_id", entry.right_id, limits_.right_size));
+    if (entry.right_id >= limits_.right_ids) {
+      return fail_cause(cause::invalid_field_size("right_id", entry.right_id, limits_.right_ids));
     }
 
     if (dictionary_raw->empty() || (legacy_ && *dictionary_raw == "*")) {
@@ -280,20 +327,27 @@ class RowParser {
     } else if (*dictionary_raw == "*") {
       return fail_cause(cause::invalid_split("*"));
     } else {
-      auto ref = parse_reference(*dictionary_raw);
-      if (!ref) return fail_cause(ref.error());
-      entry.dictionary_form = std::move(*ref);
+      // The forms of one conjugating word come in a run of rows naming the same dictionary
+      // form: the previous row's result is reused.
+      if (*dictionary_raw != previous_dictionary_raw_) {
+        auto ref = parse_reference(*dictionary_raw);
+        if (!ref) return fail_cause(ref.error());
+        previous_dictionary_raw_.assign(*dictionary_raw);
+        previous_dictionary_form_ = *ref;
+      }
+      entry.dictionary_form = previous_dictionary_form_;
     }
 
     auto normalized = parse_normalized_form(*normalized_raw, entry);
     if (!normalized) return fail_cause(normalized.error());
-    entry.normalized_form = std::move(*normalized);
+    entry.normalized_form = *normalized;
 
-    if (entry.index_form.empty()) return fail_cause(cause::empty_index_form());
+    if (entry.index_form == TextPool::kEmpty) return fail_cause(cause::empty_index_form());
+    // The index cannot hold a key with a NUL byte.
+    if (texts_[entry.index_form].find('\0') != std::string_view::npos) return fail_cause(cause::nul_in_index_form());
     return entry;
   }
 
- private:
   // The field of `column`, or nothing when the header has no such column or the row is short.
   std::optional<std::string_view> field(Column column) const {
     const int16_t position = columns_[column];
@@ -307,6 +361,14 @@ class RowParser {
   }
   std::string_view optional(Column column) const { return field(column).value_or(std::string_view()); }
 
+  // The text rule, then the text's id.
+  CauseResult<TextId> intern_text(std::string_view raw) {
+    if (raw.empty()) return TextPool::kEmpty;
+    auto text = parse_text(raw, scratch_);
+    if (!text) return fail_cause(text.error());
+    return texts_.intern(*text);
+  }
+
   static CauseResult<SplitMode> parse_mode(std::string_view raw) {
     const std::string_view value = trim_ascii(raw);
     if (value.empty() || value == "C" || value == "c" || value == "*") return SplitMode::C;
@@ -315,40 +377,42 @@ class RowParser {
     return fail_cause(cause::invalid_split(value));
   }
 
-  CauseResult<std::vector<uint32_t>> parse_synonyms(std::string_view raw) const {
-    std::vector<uint32_t> groups;
-    if (raw.empty()) return groups;
+  CauseResult<ListRange> parse_synonyms(std::string_view raw) {
+    ListRange range{static_cast<uint32_t>(collector_.synonyms.size()), 0};
+    if (raw.empty()) return range;
     if (raw == "*") {
-      if (legacy_) return groups;
+      if (legacy_) return range;
       return fail_cause(cause::invalid_split("*"));
     }
-    for (std::string_view piece : split_all(raw, '/')) {
+    auto parsed = for_each_piece(raw, '/', [&](std::string_view piece) -> CauseResult<void> {
       auto value = parse_u32(piece);
       if (!value) return fail_cause(cause::invalid_u32_literal(piece));
-      groups.push_back(*value);
-    }
-    if (groups.size() > kMaxListItems) {
-      return fail_cause(cause::invalid_size(static_cast<int64_t>(groups.size()), kMaxListItems));
-    }
-    return groups;
+      collector_.synonyms.push_back(*value);
+      return {};
+    });
+    if (!parsed) return fail_cause(std::move(parsed).error());
+    range.size = static_cast<uint32_t>(collector_.synonyms.size() - range.begin);
+    if (range.size > kMaxListItems) return fail_cause(cause::invalid_size(range.size, kMaxListItems));
+    return range;
   }
 
-  CauseResult<RefList> parse_ref_list(std::string_view raw) {
-    RefList refs;
-    if (raw.empty()) return refs;
+  CauseResult<ListRange> parse_ref_list(std::string_view raw) {
+    ListRange range{static_cast<uint32_t>(collector_.refs.size()), 0};
+    if (raw.empty()) return range;
     if (raw == "*") {
-      if (legacy_) return refs;
+      if (legacy_) return range;
       return fail_cause(cause::invalid_split("*"));
     }
-    for (std::string_view piece : split_all(raw, '/')) {
+    auto parsed = for_each_piece(raw, '/', [&](std::string_view piece) -> CauseResult<void> {
       auto ref = parse_reference(piece);
       if (!ref) return fail_cause(ref.error());
-      refs.push_back(std::move(*ref));
-    }
-    if (refs.size() > kMaxListItems) {
-      return fail_cause(cause::invalid_size(static_cast<int64_t>(refs.size()), kMaxListItems));
-    }
-    return refs;
+      collector_.refs.push_back(*ref);
+      return {};
+    });
+    if (!parsed) return fail_cause(std::move(parsed).error());
+    range.size = static_cast<uint32_t>(collector_.refs.size() - range.begin);
+    if (range.size > kMaxListItems) return fail_cause(cause::invalid_size(range.size, kMaxListItems));
+    return range;
   }
 
   // Word-reference rule: a numeric entry index (legacy only), or
@@ -371,46 +435,46 @@ class RowParser {
     std::string_view reading_raw;
     std::optional<std::string_view> reference_raw;
     if (commas == 2 || commas == 3) {
-      const auto parts = split_at_most(text, ',', 3);
-      auto headword = parse_text(parts[0]);
+      const Pieces parts = split_at_most(text, ',', 3);
+      auto headword = intern_text(parts.piece[0]);
       if (!headword) return fail_cause(headword.error());
-      ref.headword = std::move(*headword);
-      auto pos_id = parse_i16(parts[1]);
-      if (!pos_id) return fail_cause(cause::invalid_i16_literal(parts[1]));
+      ref.headword = *headword;
+      auto pos_id = parse_i16(parts.piece[1]);
+      if (!pos_id) return fail_cause(cause::invalid_i16_literal(parts.piece[1]));
       ref.pos_id = static_cast<uint16_t>(*pos_id);
-      reading_raw = parts[2];
-      if (parts.size() > 3) reference_raw = parts[3];
+      reading_raw = parts.piece[2];
+      if (parts.count > 3) reference_raw = parts.piece[3];
     } else {
       static constexpr const char* kLabels[] = {"(1) headword", "(2) pos-1",      "(3) pos-2",
                                                 "(4) pos-3",    "(5) pos-4",      "(6) pos-conj-1",
                                                 "(7) pos-conj-2", "(8) reading"};
-      const auto parts = split_at_most(text, ',', 8);
-      if (parts.size() < 8) return fail_cause(cause::split_format_error(kLabels[parts.size()], text));
-      auto headword = parse_text(parts[0]);
+      const Pieces parts = split_at_most(text, ',', 8);
+      if (parts.count < 8) return fail_cause(cause::split_format_error(kLabels[parts.count], text));
+      auto headword = intern_text(parts.piece[0]);
       if (!headword) return fail_cause(headword.error());
-      ref.headword = std::move(*headword);
-      PosTexts pos_texts;
+      ref.headword = *headword;
+      PosViews pos_texts;
       for (int i = 0; i < 6; ++i) {
-        auto pos_text = parse_text(parts[1 + i]);
+        auto pos_text = parse_text(parts.piece[1 + i], reference_pos_scratch_[i]);
         if (!pos_text) return fail_cause(pos_text.error());
-        pos_texts[i] = std::move(*pos_text);
+        pos_texts[i] = *pos_text;
       }
       auto pos_id = collector_.pos_table.get_or_add(pos_texts);
       if (!pos_id) return fail_cause(pos_id.error());
       ref.pos_id = *pos_id;
-      reading_raw = parts[7];
-      if (parts.size() > 8) reference_raw = parts[8];
+      reading_raw = parts.piece[7];
+      if (parts.count > 8) reference_raw = parts.piece[8];
     }
-    auto reading = parse_text(reading_raw);
+    auto reading = intern_text(reading_raw);
     if (!reading) return fail_cause(reading.error());
-    ref.reading = std::move(*reading);
+    ref.reading = *reading;
     if (reference_raw) {
       if (reference_raw->empty()) return fail_cause(cause::invalid_split(text));
-      auto reference = parse_text(*reference_raw);
+      auto reference = intern_text(*reference_raw);
       if (!reference) return fail_cause(reference.error());
-      ref.reference_id = std::move(*reference);
+      ref.reference_id = *reference;
     }
-    if (ref.headword.empty()) return fail_cause(cause::invalid_split(text));
+    if (ref.headword == TextPool::kEmpty) return fail_cause(cause::invalid_split(text));
     return ref;
   }
 
@@ -420,38 +484,46 @@ class RowParser {
     if (commas == 2 || commas == 3 || commas == 7 || commas == 8) {
       auto ref = parse_reference(raw);
       if (!ref) return fail_cause(ref.error());
-      if (ref->headword == entry.effective_headword() && ref->pos_id == entry.pos_id &&
-          ref->reading == entry.reading_form && ref->reference_id == entry.reference_id) {
+      if (ref->headword == entry.headword && ref->pos_id == entry.pos_id && ref->reading == entry.reading_form &&
+          ref->reference_id == entry.reference_id) {
         return EntryRef::own();
       }
-      return std::move(*ref);
+      return *ref;
     }
-    auto text = parse_text(raw);
+    auto text = intern_text(raw);
     if (!text) return fail_cause(text.error());
-    if (*text == entry.effective_headword()) return EntryRef::own();
-    return EntryRef::headword_text(std::move(*text));
+    if (*text == entry.headword) return EntryRef::own();
+    return EntryRef::headword_text(*text);
   }
 
   LexiconCollector& collector_;
+  TextPool& texts_;
   RowLimits limits_;
+  uint32_t file_;
   bool legacy_ = false;
   std::array<int16_t, kColumnCount> columns_;
   const CsvRecord* record_ = nullptr;
+  std::string scratch_;
+  std::array<std::string, 6> pos_scratch_;
+  std::string previous_dictionary_raw_;  // empty: none yet (an empty field is never parsed)
+  EntryRef previous_dictionary_form_;
+  std::array<std::string, 6> reference_pos_scratch_;
 };
 
 }  // namespace
 
-Result<size_t> read_lexicon_csv(std::string_view data, const std::string& file, const RowLimits& limits,
+Result<size_t> read_lexicon_csv(SourceReader& source, const std::string& file, const RowLimits& limits,
                                 LexiconCollector& collector) {
-  CsvReader reader(data);
+  const auto file_number = static_cast<uint32_t>(collector.files.size());
+  collector.files.push_back(file);
+  CsvReader reader(source, file);
   CsvRecord record;
-  RowParser parser(collector, limits);
+  RowParser parser(collector, limits, file_number);
   size_t appended = 0;
   bool first = true;
   while (true) {
-    auto more = reader.next(record);
-    if (!more) return fail(more.error().at(file, record.line()));
-    if (!*more) break;
+    VZ_ASSIGN_OR_RETURN(const bool more, reader.next(record));
+    if (!more) break;
     if (first) {
       first = false;
       if (record.size() > 1 && looks_like_integer(record[1])) {
@@ -462,12 +534,17 @@ Result<size_t> read_lexicon_csv(std::string_view data, const std::string& file, 
         continue;
       }
     }
-    auto entry = parser.parse_row(record);
-    if (!entry) return fail(entry.error().at(file, record.line()));
-    collector.entries.push_back(std::move(*entry));
+    auto appended_row = parser.append_row(record);
+    if (!appended_row) return fail(appended_row.error().at(file, record.line()));
     ++appended;
   }
   return appended;
+}
+
+Result<size_t> read_lexicon_csv(std::string_view data, const std::string& file, const RowLimits& limits,
+                                LexiconCollector& collector) {
+  VZ_ASSIGN_OR_RETURN(SourceReader source, SourceReader::open(DataSource::memory(data)));
+  return read_lexicon_csv(source, file, limits, collector);
 }
 
 }  // namespace varezuzad::build

@@ -1,17 +1,16 @@
 // One lexicon row as read, before references are resolved.
 //
-// An EntryRef names another word (or the entry itself) in one of the forms a lexicon may
-// use; resolution turns it into a word pointer. Plain values.
+// Texts are ids in the collector's TextPool, and a row's lists are ranges of the collector's
+// flat lists (see lexicon_collector.h), so a row is a small plain value. An EntryRef names
+// another word (or the entry itself) in one of the forms a lexicon may use; resolution turns
+// it into a word pointer.
 #pragma once
 
 #include <cstdint>
-#include <optional>
-#include <string>
-#include <vector>
+
+#include "dic/build/lexicon/text_pool.h"
 
 namespace varezuzad::build {
-
-class PosTable;
 
 enum class SplitMode : uint8_t { A, B, C };
 
@@ -23,11 +22,11 @@ struct EntryRef {
     EntrySpec,     // headword + POS id + reading (+ reference id)
   };
   Kind kind = Kind::Own;
-  uint32_t index = 0;                       // EntryIndex
-  std::string headword;                     // HeadwordText, EntrySpec
-  uint16_t pos_id = 0;                      // EntrySpec
-  std::string reading;                      // EntrySpec
-  std::optional<std::string> reference_id;  // EntrySpec
+  uint16_t pos_id = 0;                       // EntrySpec
+  uint32_t index = 0;                        // EntryIndex
+  TextId headword = TextPool::kEmpty;        // HeadwordText, EntrySpec
+  TextId reading = TextPool::kEmpty;         // EntrySpec
+  TextId reference_id = TextPool::kEmpty;    // EntrySpec; empty: none
 
   static EntryRef own() { return EntryRef{}; }
   static EntryRef entry_index(uint32_t value) {
@@ -36,42 +35,43 @@ struct EntryRef {
     r.index = value;
     return r;
   }
-  static EntryRef headword_text(std::string text) {
+  static EntryRef headword_text(TextId text) {
     EntryRef r;
     r.kind = Kind::HeadwordText;
-    r.headword = std::move(text);
+    r.headword = text;
     return r;
   }
-
-  // The text used in error messages: "<self>", the number, the headword, or
-  // "headword,pos1,...,pos6,reading[,reference id]".
-  std::string display(const PosTable& pos_table) const;
 
   bool operator==(const EntryRef&) const = default;
 };
 
-using RefList = std::vector<EntryRef>;
+// A run of items in one of the collector's flat lists.
+struct ListRange {
+  uint32_t begin = 0;
+  uint32_t size = 0;
+};
 
 struct RawEntry {
-  std::string index_form;
-  std::optional<std::string> headword;  // only when it differs from the index form
+  TextId index_form = TextPool::kEmpty;
+  TextId headword = TextPool::kEmpty;      // the row's HEADWORD when given, else its index form
+  TextId reading_form = TextPool::kEmpty;
+  TextId user_data = TextPool::kEmpty;     // empty: none
+  TextId reference_id = TextPool::kEmpty;  // empty: none
   int16_t left_id = 0;
   int16_t right_id = 0;
   int16_t cost = 0;
   uint16_t pos_id = 0;
-  std::string reading_form;
+  SplitMode mode = SplitMode::C;
   EntryRef normalized_form;
   EntryRef dictionary_form;
-  SplitMode mode = SplitMode::C;
-  RefList splits_a;
-  RefList splits_b;
-  RefList splits_c;
-  RefList word_structure;
-  std::vector<uint32_t> synonym_groups;
-  std::string user_data;
-  std::optional<std::string> reference_id;
-
-  const std::string& effective_headword() const { return headword ? *headword : index_form; }
+  ListRange splits_a;  // in the collector's refs
+  ListRange splits_b;
+  ListRange splits_c;
+  ListRange word_structure;
+  ListRange synonym_groups;  // in the collector's synonyms
+  // Where the row was read: the collector's file number and the 1-based line.
+  uint32_t file = 0;
+  uint32_t line = 0;
 };
 
 }  // namespace varezuzad::build

@@ -1,6 +1,7 @@
 #include "dic/build/lexicon/resolver.h"
 
 #include <algorithm>
+#include <span>
 #include <string_view>
 #include <unordered_map>
 
@@ -10,13 +11,14 @@ namespace varezuzad::build {
 namespace {
 
 constexpr uint32_t kUserEntryBit = 0x10000000u;
+constexpr uint32_t kNone = UINT32_MAX;
 
 class Resolver {
  public:
-  Resolver(const LexiconCollector& collector, uint32_t dictionary_bits, const SystemLexiconIndex* system,
+  Resolver(const LexiconCollector& lexicon, uint32_t dictionary_bits, const SystemLexiconIndex* system,
            std::vector<uint32_t> pointers, uint64_t end_offset)
-      : collector_(collector),
-        entries_(collector.entries),
+      : lexicon_(lexicon),
+        entries_(lexicon.entries),
         dictionary_bits_(dictionary_bits),
         system_(system),
         pointers_(std::move(pointers)),
@@ -26,86 +28,84 @@ class Resolver {
     VZ_RETURN_IF_ERROR(build_own_index());
     Resolution result;
     result.entries.reserve(entries_.size());
+    result.list_pointers.assign(lexicon_.refs.size(), 0);
     std::vector<ResolvedEntry> synthesized;
-    std::unordered_map<std::string_view, uint32_t> synthesized_by_text;
+    std::unordered_map<TextId, uint32_t> synthesized_by_text;
 
     for (size_t i = 0; i < entries_.size(); ++i) {
       const RawEntry& raw = entries_[i];
       ResolvedEntry entry;
       entry.source = static_cast<uint32_t>(i);
       entry.pointer = pointers_[i];
-      auto located = [&](const EntryRef& ref) {
-        return fail(cause::invalid_split_word_reference(ref.display(collector_.pos_table)).at("<entries>", i));
+      auto unresolved = [&](const EntryRef& ref) {
+        return fail(lexicon_.at_row(raw, cause::invalid_split_word_reference(lexicon_.describe(ref))));
       };
 
       // A normalized form given as plain text may need a synthesized entry, which copies the
-      // entry's resolved lists; it is settled after them.
+      // entry's lists; it is settled after them.
       std::optional<uint32_t> normalized;
       switch (raw.normalized_form.kind) {
         case EntryRef::Kind::Own: normalized = entry.pointer; break;
         case EntryRef::Kind::HeadwordText: normalized = find_headword_text(raw.normalized_form.headword); break;
         default: {
           normalized = resolve_reference(raw.normalized_form);
-          if (!normalized) return located(raw.normalized_form);
+          if (!normalized) return unresolved(raw.normalized_form);
         }
       }
       if (raw.dictionary_form.kind == EntryRef::Kind::Own) {
         entry.dictionary_form = entry.pointer;
       } else {
         auto dictionary = resolve_reference(raw.dictionary_form);
-        if (!dictionary) return located(raw.dictionary_form);
+        if (!dictionary) return unresolved(raw.dictionary_form);
         entry.dictionary_form = *dictionary;
       }
-      for (auto [refs, out] : {std::pair{&raw.splits_a, &entry.splits_a}, std::pair{&raw.splits_b, &entry.splits_b},
-                               std::pair{&raw.splits_c, &entry.splits_c},
-                               std::pair{&raw.word_structure, &entry.word_structure}}) {
-        out->reserve(refs->size());
-        for (const EntryRef& ref : *refs) {
+      for (ListRange range : {raw.splits_a, raw.splits_b, raw.splits_c, raw.word_structure}) {
+        for (uint32_t item = range.begin; item < range.begin + range.size; ++item) {
+          const EntryRef& ref = lexicon_.refs[item];
           auto pointer = resolve_reference(ref);
-          if (!pointer) return located(ref);
-          out->push_back(*pointer);
+          if (!pointer) return unresolved(ref);
+          result.list_pointers[item] = *pointer;
         }
       }
 
-      for (auto [mode, parts] : {std::pair{'A', &entry.splits_a}, std::pair{'B', &entry.splits_b}}) {
-        if (auto fault = split_fault(raw.index_form, *parts)) {
-          return fail(cause::invalid_split(std::string(1, mode) + " of " + raw.index_form + ": " + *fault)
-                          .at("<entries>", i));
+      for (auto [mode, range] : {std::pair{'A', raw.splits_a}, std::pair{'B', raw.splits_b}}) {
+        const std::string_view word = lexicon_.text(raw.index_form);
+        const std::span<const uint32_t> parts(result.list_pointers.data() + range.begin, range.size);
+        if (auto fault = split_fault(word, parts)) {
+          return fail(
+              lexicon_.at_row(raw, cause::invalid_split(std::string(1, mode) + " of " + std::string(word) + ": " + *fault)));
         }
       }
 
       if (!normalized) {
-        const std::string& text = raw.normalized_form.headword;
+        const TextId text = raw.normalized_form.headword;
         if (auto known = synthesized_by_text.find(text); known != synthesized_by_text.end()) {
           normalized = known->second;
         } else {
           if (end_offset_ >= dic::kEntryOffsetLimit) return fail(offset_overflow());
           ResolvedEntry made;
           made.source = static_cast<uint32_t>(i);
+          made.synthesized = true;
           made.synthesized_headword = text;
           made.pointer = dic::word_pointer_at(end_offset_) | dictionary_bits_;
           made.normalized_form = made.pointer;
           made.dictionary_form =
               raw.dictionary_form.kind == EntryRef::Kind::Own ? made.pointer : entry.dictionary_form;
-          made.splits_a = entry.splits_a;
-          made.splits_b = entry.splits_b;
-          made.splits_c = entry.splits_c;
-          made.word_structure = entry.word_structure;
-          end_offset_ += entry_size(raw);
+          end_offset_ += entry_size(lexicon_, raw);
           normalized = made.pointer;
           synthesized_by_text.emplace(text, made.pointer);
-          synthesized.push_back(std::move(made));
+          synthesized.push_back(made);
         }
       }
       entry.normalized_form = *normalized;
 
       result.references += raw.normalized_form.kind != EntryRef::Kind::Own;
       result.references += raw.dictionary_form.kind != EntryRef::Kind::Own;
-      result.references += raw.splits_a.size() + raw.splits_b.size() + raw.splits_c.size() + raw.word_structure.size();
-      result.entries.push_back(std::move(entry));
+      result.references += raw.splits_a.size + raw.splits_b.size + raw.splits_c.size + raw.word_structure.size;
+      result.entries.push_back(entry);
     }
     if (end_offset_ >= dic::kEntryOffsetLimit) return fail(offset_overflow());
-    for (ResolvedEntry& entry : synthesized) result.entries.push_back(std::move(entry));
+    result.entries.insert(result.entries.end(), synthesized.begin(), synthesized.end());
     return result;
   }
 
@@ -115,14 +115,21 @@ class Resolver {
     return cause::invalid_field_size("entries", kLimit, kLimit - 1).at("<entries>", 0);
   }
 
+  // Entries by headword, each list in entry order: the first entry and a chain to the next.
   Status build_own_index() {
-    headwords_.reserve(entries_.size());
+    first_with_headword_.assign(lexicon_.texts.size(), kNone);
+    next_with_headword_.assign(entries_.size(), kNone);
+    for (size_t i = entries_.size(); i-- > 0;) {
+      const TextId headword = entries_[i].headword;
+      next_with_headword_[i] = first_with_headword_[headword];
+      first_with_headword_[headword] = static_cast<uint32_t>(i);
+    }
     for (size_t i = 0; i < entries_.size(); ++i) {
       const RawEntry& raw = entries_[i];
-      headwords_[raw.effective_headword()].push_back(static_cast<uint32_t>(i));
-      if (!raw.reference_id) continue;
-      if (!references_.emplace(*raw.reference_id, static_cast<uint32_t>(i)).second) {
-        return fail(cause::invalid_split("duplicated reference_id: " + *raw.reference_id).at("", 0));
+      if (raw.reference_id == TextPool::kEmpty) continue;
+      if (!references_.emplace(raw.reference_id, static_cast<uint32_t>(i)).second) {
+        return fail(lexicon_.at_row(
+            raw, cause::invalid_split("duplicated reference_id: " + std::string(lexicon_.text(raw.reference_id)))));
       }
     }
     return {};
@@ -131,7 +138,7 @@ class Resolver {
   // Analysis lays the parts of a split end to end over the word by their index-form lengths,
   // the last one ending with the word, so with two parts or more those lengths must add up to
   // the word's index form and each part must end on one of its characters. Says what is wrong.
-  std::optional<std::string> split_fault(const std::string& word, const std::vector<uint32_t>& parts) const {
+  std::optional<std::string> split_fault(std::string_view word, std::span<const uint32_t> parts) const {
     if (parts.size() < 2) return std::nullopt;
     size_t end = 0;
     std::string lengths;
@@ -156,12 +163,12 @@ class Resolver {
     }
     const auto found = std::lower_bound(pointers_.begin(), pointers_.end(), pointer);
     if (found == pointers_.end() || *found != pointer) return std::nullopt;
-    return entries_[static_cast<size_t>(found - pointers_.begin())].index_form.size();
+    return lexicon_.text(entries_[static_cast<size_t>(found - pointers_.begin())].index_form).size();
   }
 
-  std::optional<uint32_t> find_headword_text(const std::string& text) const {
-    if (auto found = headwords_.find(text); found != headwords_.end()) return pointers_[found->second.front()];
-    if (system_ != nullptr) return system_->find_headword(text);
+  std::optional<uint32_t> find_headword_text(TextId text) const {
+    if (const uint32_t first = first_with_headword_[text]; first != kNone) return pointers_[first];
+    if (system_ != nullptr) return system_->find_headword(lexicon_.text(text));
     return std::nullopt;
   }
 
@@ -183,59 +190,60 @@ class Resolver {
     }
     if (ref.kind != EntryRef::Kind::EntrySpec) return std::nullopt;
 
-    if (ref.reference_id) {
-      if (auto found = references_.find(*ref.reference_id); found != references_.end()) {
+    if (ref.reference_id != TextPool::kEmpty) {
+      if (auto found = references_.find(ref.reference_id); found != references_.end()) {
         const RawEntry& raw = entries_[found->second];
-        if (raw.effective_headword() == ref.headword && raw.pos_id == ref.pos_id && raw.reading_form == ref.reading) {
+        if (raw.headword == ref.headword && raw.pos_id == ref.pos_id && raw.reading_form == ref.reading) {
           return pointers_[found->second];
         }
         return std::nullopt;
       }
-      if (system_ != nullptr) return system_->find_reference(*ref.reference_id, ref.headword, ref.pos_id, ref.reading);
-      return std::nullopt;
+      if (system_ == nullptr) return std::nullopt;
+      return system_->find_reference(lexicon_.text(ref.reference_id), lexicon_.text(ref.headword), ref.pos_id,
+                                     lexicon_.text(ref.reading));
     }
-    if (auto found = headwords_.find(ref.headword); found != headwords_.end()) {
-      for (uint32_t i : found->second) {
-        if (entries_[i].pos_id == ref.pos_id && entries_[i].reading_form == ref.reading) return pointers_[i];
-      }
+    for (uint32_t i = first_with_headword_[ref.headword]; i != kNone; i = next_with_headword_[i]) {
+      if (entries_[i].pos_id == ref.pos_id && entries_[i].reading_form == ref.reading) return pointers_[i];
     }
-    if (system_ != nullptr) return system_->find_word(ref.headword, ref.pos_id, ref.reading);
-    return std::nullopt;
+    if (system_ == nullptr) return std::nullopt;
+    return system_->find_word(lexicon_.text(ref.headword), ref.pos_id, lexicon_.text(ref.reading));
   }
 
-  const LexiconCollector& collector_;
+  const LexiconCollector& lexicon_;
   const std::vector<RawEntry>& entries_;
   uint32_t dictionary_bits_;
   const SystemLexiconIndex* system_;
   std::vector<uint32_t> pointers_;
   uint64_t end_offset_;
-  std::unordered_map<std::string_view, std::vector<uint32_t>> headwords_;
-  std::unordered_map<std::string_view, uint32_t> references_;
+  std::vector<uint32_t> first_with_headword_;  // by text id
+  std::vector<uint32_t> next_with_headword_;   // by entry
+  std::unordered_map<TextId, uint32_t> references_;
 };
 
 }  // namespace
 
-Result<std::vector<uint32_t>> assign_pointers(const std::vector<RawEntry>& entries, uint32_t dictionary_bits) {
+Result<std::vector<uint32_t>> assign_pointers(const LexiconCollector& lexicon, uint32_t dictionary_bits,
+                                              uint64_t& end_offset) {
   std::vector<uint32_t> pointers;
-  pointers.reserve(entries.size());
+  pointers.reserve(lexicon.entries.size());
   uint64_t offset = dic::kFirstEntryOffset;
-  for (const RawEntry& entry : entries) {
+  for (const RawEntry& entry : lexicon.entries) {
     if (offset >= dic::kEntryOffsetLimit) {
       return fail(cause::invalid_field_size("entries", static_cast<int64_t>(offset), dic::kEntryOffsetLimit - 1)
                       .at("<entries>", pointers.size()));
     }
     pointers.push_back(dic::word_pointer_at(offset) | dictionary_bits);
-    offset += entry_size(entry);
+    offset += entry_size(lexicon, entry);
   }
+  end_offset = offset;
   return pointers;
 }
 
-Result<Resolution> resolve_entries(const LexiconCollector& collector, uint32_t dictionary_bits,
+Result<Resolution> resolve_entries(const LexiconCollector& lexicon, uint32_t dictionary_bits,
                                    const SystemLexiconIndex* system) {
-  VZ_ASSIGN_OR_RETURN(std::vector<uint32_t> pointers, assign_pointers(collector.entries, dictionary_bits));
-  uint64_t end = dic::kFirstEntryOffset;
-  for (const RawEntry& entry : collector.entries) end += entry_size(entry);
-  return Resolver(collector, dictionary_bits, system, std::move(pointers), end).run();
+  uint64_t end = 0;
+  VZ_ASSIGN_OR_RETURN(std::vector<uint32_t> pointers, assign_pointers(lexicon, dictionary_bits, end));
+  return Resolver(lexicon, dictionary_bits, system, std::move(pointers), end).run();
 }
 
 }  // namespace varezuzad::build

@@ -28,14 +28,14 @@ Result<std::unique_ptr<SystemIndex>> SystemIndex::build(const SystemDictionary& 
   return index;
 }
 
-std::optional<uint32_t> SystemIndex::find_headword(const std::string& headword) const {
+std::optional<uint32_t> SystemIndex::find_headword(std::string_view headword) const {
   auto found = headwords_.find(headword);
   if (found == headwords_.end()) return std::nullopt;
   return words_[found->second.front()].word_id;
 }
 
-std::optional<uint32_t> SystemIndex::find_word(const std::string& headword, uint16_t pos_id,
-                                               const std::string& reading) const {
+std::optional<uint32_t> SystemIndex::find_word(std::string_view headword, uint16_t pos_id,
+                                               std::string_view reading) const {
   auto found = headwords_.find(headword);
   if (found == headwords_.end()) return std::nullopt;
   for (uint32_t position : found->second) {
@@ -45,8 +45,8 @@ std::optional<uint32_t> SystemIndex::find_word(const std::string& headword, uint
   return std::nullopt;
 }
 
-std::optional<uint32_t> SystemIndex::find_reference(const std::string& reference_id, const std::string& headword,
-                                                    uint16_t pos_id, const std::string& reading) const {
+std::optional<uint32_t> SystemIndex::find_reference(std::string_view reference_id, std::string_view headword,
+                                                    uint16_t pos_id, std::string_view reading) const {
   auto found = references_.find(reference_id);
   if (found == references_.end()) return std::nullopt;
   auto position = position_of_.find(found->second);

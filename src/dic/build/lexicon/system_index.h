@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -38,11 +39,11 @@ class SystemIndex : public SystemLexiconIndex {
 
   size_t entry_count() const override { return entries_.size(); }
   uint32_t word_id_at(size_t n) const override { return entries_[n]; }
-  std::optional<uint32_t> find_headword(const std::string& headword) const override;
-  std::optional<uint32_t> find_word(const std::string& headword, uint16_t pos_id,
-                                    const std::string& reading) const override;
-  std::optional<uint32_t> find_reference(const std::string& reference_id, const std::string& headword,
-                                         uint16_t pos_id, const std::string& reading) const override;
+  std::optional<uint32_t> find_headword(std::string_view headword) const override;
+  std::optional<uint32_t> find_word(std::string_view headword, uint16_t pos_id,
+                                    std::string_view reading) const override;
+  std::optional<uint32_t> find_reference(std::string_view reference_id, std::string_view headword,
+                                         uint16_t pos_id, std::string_view reading) const override;
   std::optional<size_t> index_form_length(uint32_t word_id) const override;
 
  private:
@@ -54,10 +55,18 @@ class SystemIndex : public SystemLexiconIndex {
     std::string reading;
   };
 
+  // Looks texts up by view, without making a string.
+  struct TextHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+  };
+  template <typename V>
+  using TextMap = std::unordered_map<std::string, V, TextHash, std::equal_to<>>;
+
   std::vector<uint32_t> entries_;
   std::vector<Word> words_;  // by entry position
-  std::unordered_map<std::string, std::vector<uint32_t>> headwords_;  // headword -> positions
-  std::unordered_map<std::string, uint32_t> references_;             // reference id -> word pointer
+  TextMap<std::vector<uint32_t>> headwords_;  // headword -> positions
+  TextMap<uint32_t> references_;              // reference id -> word pointer
   std::unordered_map<uint32_t, uint32_t> position_of_;               // word pointer -> position
 };
 

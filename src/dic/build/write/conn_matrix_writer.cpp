@@ -4,12 +4,11 @@
 
 namespace varezuzad::build {
 
-Status write_conn_matrix(const ConnMatrixData& matrix, std::string& out) {
+Status write_conn_matrix_sizes(const ConnMatrixData& matrix, std::string& out) {
   if (matrix.left_size < 0) return fail(cause::invalid_conn_size("left", matrix.left_size).at("<connection>", 0));
   if (matrix.right_size < 0) return fail(cause::invalid_conn_size("right", matrix.right_size).at("<connection>", 0));
   append_le<int16_t>(out, matrix.left_size);
   append_le<int16_t>(out, matrix.right_size);
-  out.append(reinterpret_cast<const char*>(matrix.costs.data()), matrix.costs.size());
   return {};
 }
 

@@ -12,10 +12,10 @@ Result<std::string> write_header(const HeaderTexts& texts, int64_t compile_secon
   uint32_t indexed = 0;
   uint32_t total = 0;
   bool unset_cost = false;
-  for (size_t i = 0; i < entries.resolved.size(); ++i) {
+  for (size_t i = 0; i < entries.size(); ++i) {
     const EntryView view = entries.view(i);
     unset_cost = unset_cost || view.cost() == dic::kOpenCost;
-    if (view.index_form().empty()) continue;
+    if (view.index_form() == TextPool::kEmpty) continue;
     ++total;
     indexed += view.left_id() >= 0;
   }

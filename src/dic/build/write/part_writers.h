@@ -25,25 +25,46 @@
 #include "dic/build/conn_matrix_reader.h"
 #include "dic/build/double_array_builder.h"
 #include "dic/build/lexicon/entry_layout.h"
-#include "dic/build/lexicon/pos_table.h"
-#include "dic/build/lexicon/raw_entry.h"
+#include "dic/build/lexicon/lexicon_collector.h"
+#include "dic/build/lexicon/resolver.h"
 #include "dic/build/lexicon/string_store.h"
 #include "dic/format/description.h"
 #include "util/error.h"
 
 namespace varezuzad::build {
 
-// The entries being written: the resolved entries in file order with the rows they came from.
-struct EntrySet {
-  const std::vector<RawEntry>& raw;
-  const std::vector<ResolvedEntry>& resolved;
+// One entry being written, seen through its raw row (texts, ids, lists) and its resolution.
+struct EntryView {
+  const LexiconCollector& lexicon;
+  const Resolution& resolution;
+  const ResolvedEntry& resolved;
+  const RawEntry& raw;
 
-  EntryView view(size_t i) const { return {raw[resolved[i].source], resolved[i]}; }
+  bool synthesized() const { return resolved.synthesized; }
+  TextId index_form() const { return synthesized() ? TextPool::kEmpty : raw.index_form; }
+  TextId headword() const { return synthesized() ? resolved.synthesized_headword : raw.headword; }
+  int16_t left_id() const { return synthesized() ? int16_t{-1} : raw.left_id; }
+  int16_t right_id() const { return synthesized() ? int16_t{-1} : raw.right_id; }
+  int16_t cost() const { return synthesized() ? int16_t{32767} : raw.cost; }
+  bool has_reference_id() const { return !synthesized() && raw.reference_id != TextPool::kEmpty; }
+  std::span<const uint32_t> pointers(ListRange list) const { return resolution.pointers(list); }
 };
 
-// ConnMatrix: i16 left size, i16 right size, then the cost array as read. InvalidConnSize
-// ("<connection>") for a negative size.
-Status write_conn_matrix(const ConnMatrixData& matrix, std::string& out);
+// The entries being written: the resolved entries in file order with the rows they came from.
+struct EntrySet {
+  const LexiconCollector& lexicon;
+  const Resolution& resolution;
+
+  size_t size() const { return resolution.entries.size(); }
+  EntryView view(size_t i) const {
+    const ResolvedEntry& resolved = resolution.entries[i];
+    return {lexicon, resolution, resolved, lexicon.entries[resolved.source]};
+  }
+};
+
+// ConnMatrix: i16 left size, i16 right size (returned here), then the cost array as read,
+// which the caller appends as it is. InvalidConnSize ("<connection>") for a negative size.
+Status write_conn_matrix_sizes(const ConnMatrixData& matrix, std::string& out);
 
 // POS: i16 count, then the six texts of every POS from `inherited` on (a user dictionary
 // carries only the POS it adds). InvalidSize ("<pos-table>", POS written before it) for a

@@ -1,19 +1,23 @@
-#include <unordered_set>
-
 #include "dic/build/write/part_writers.h"
 #include "dic/format/codec.h"
 
 namespace varezuzad::build {
 
 Status lay_out_strings(const EntrySet& entries, StringStore& store) {
-  std::unordered_set<std::string> needed;
-  needed.reserve(entries.resolved.size() * 2);
-  for (size_t i = 0; i < entries.resolved.size(); ++i) {
+  const TextPool& texts = entries.lexicon.texts;
+  std::vector<uint8_t> seen(texts.size(), 0);
+  std::vector<TextId> needed;
+  const auto need = [&](TextId text) {
+    if (seen[text]) return;
+    seen[text] = 1;
+    needed.push_back(text);
+  };
+  for (size_t i = 0; i < entries.size(); ++i) {
     const EntryView view = entries.view(i);
-    needed.insert(view.headword());
-    needed.insert(view.raw.reading_form);
+    need(view.headword());
+    need(view.raw.reading_form);
   }
-  if (auto laid_out = store.layout(std::move(needed)); !laid_out) return fail(laid_out.error().at("<string store>", 0));
+  if (auto laid_out = store.layout(texts, needed); !laid_out) return fail(laid_out.error().at("<string store>", 0));
   return {};
 }
 

@@ -1,43 +1,83 @@
 #include <algorithm>
-#include <unordered_map>
+#include <cstring>
+#include <utility>
 
 #include "dic/build/write/part_writers.h"
 #include "dic/format/word_id_group.h"
 #include "dic/word_id.h"
 
 namespace varezuzad::build {
+namespace {
+
+constexpr uint32_t kNoGroup = UINT32_MAX;
+
+// The first eight bytes, as a number that orders like the bytes.
+uint64_t prefix_key(std::string_view text) {
+  unsigned char bytes[8] = {};
+  if (!text.empty()) std::memcpy(bytes, text.data(), std::min<size_t>(8, text.size()));
+  uint64_t key = 0;
+  for (unsigned char b : bytes) key = (key << 8) | b;
+  return key;
+}
+
+}  // namespace
 
 WordIndex build_word_index(const EntrySet& entries) {
-  std::vector<std::string_view> group_keys;
-  std::vector<std::vector<uint32_t>> groups;
-  std::unordered_map<std::string_view, size_t> group_of;
+  const LexiconCollector& lexicon = entries.lexicon;
+  // Groups in order of first appearance, laid out flat: counted first, then filled.
+  std::vector<uint32_t> group_of(lexicon.texts.size(), kNoGroup);  // by index form
+  std::vector<TextId> group_keys;
+  std::vector<uint32_t> group_start;  // counts, then start positions in `members`
   std::vector<uint32_t> non_indexed;
-  for (const ResolvedEntry& entry : entries.resolved) {
+  for (size_t i = 0; i < entries.size(); ++i) {
+    const EntryView entry = entries.view(i);
     if (entry.synthesized()) continue;
-    const RawEntry& source = entries.raw[entry.source];
-    const uint32_t pointer = dic::WordId(entry.pointer).word_pointer();
-    if (source.left_id >= 0) {
-      auto [it, added] = group_of.emplace(source.index_form, groups.size());
-      if (added) {
-        group_keys.push_back(source.index_form);
-        groups.emplace_back();
+    const TextId key = entry.raw.index_form;
+    if (entry.raw.left_id >= 0) {
+      if (group_of[key] == kNoGroup) {
+        group_of[key] = static_cast<uint32_t>(group_keys.size());
+        group_keys.push_back(key);
+        group_start.push_back(0);
       }
-      groups[it->second].push_back(pointer);
-    } else if (!source.index_form.empty()) {
-      non_indexed.push_back(pointer);
+      ++group_start[group_of[key]];
+    } else if (key != TextPool::kEmpty) {
+      non_indexed.push_back(dic::WordId(entry.resolved.pointer).word_pointer());
     }
   }
+  uint32_t total = 0;
+  for (uint32_t& start : group_start) total += std::exchange(start, total);
+  group_start.push_back(total);
+  std::vector<uint32_t> members(total);
+  std::vector<uint32_t> filled(group_start.begin(), group_start.end() - 1);
+  for (size_t i = 0; i < entries.size(); ++i) {
+    const EntryView entry = entries.view(i);
+    if (entry.synthesized() || entry.raw.left_id < 0) continue;
+    members[filled[group_of[entry.raw.index_form]]++] = dic::WordId(entry.resolved.pointer).word_pointer();
+  }
+  const auto groups = group_keys.size();
 
   WordIndex index;
   // A group takes a few bytes: a count and small deltas.
-  index.word_id_table.reserve(groups.size() * 13);
-  index.keys.reserve(groups.size());
-  for (size_t g = 0; g < groups.size(); ++g) {
-    index.keys.push_back({group_keys[g], static_cast<uint32_t>(index.word_id_table.size())});
-    dic::append_word_id_group(index.word_id_table, groups[g]);
+  index.word_id_table.reserve(groups * 13);
+  struct Keyed {
+    uint64_t prefix;
+    TrieKey key;
+  };
+  std::vector<Keyed> keys;
+  keys.reserve(groups);
+  for (size_t g = 0; g < groups; ++g) {
+    const std::string_view key = lexicon.text(group_keys[g]);
+    keys.push_back({prefix_key(key), {key, static_cast<uint32_t>(index.word_id_table.size())}});
+    dic::append_word_id_group(index.word_id_table,
+                              std::span(members.data() + group_start[g], group_start[g + 1] - group_start[g]));
   }
   if (!non_indexed.empty()) dic::append_word_id_group(index.word_id_table, non_indexed);
-  std::sort(index.keys.begin(), index.keys.end(), [](const TrieKey& a, const TrieKey& b) { return a.key < b.key; });
+  std::sort(keys.begin(), keys.end(), [](const Keyed& a, const Keyed& b) {
+    if (a.prefix != b.prefix) return a.prefix < b.prefix;
+    return a.key.key < b.key.key;
+  });
+  index.keys.reserve(keys.size());
+  for (const Keyed& keyed : keys) index.keys.push_back(keyed.key);
   return index;
 }
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "dic/build/build_error.h"
 
 namespace varezuzad::build {
@@ -24,7 +26,8 @@ TEST(ConnMatrixReaderTest, StoresCostsByRightThenLeftId) {
 TEST(ConnMatrixReaderTest, HeaderOnlyGivesZeroCosts) {
   auto matrix = parse_conn_matrix("2 2", "m");
   ASSERT_TRUE(matrix);
-  EXPECT_EQ(matrix->costs, std::vector<uint8_t>(8, 0));
+  ASSERT_EQ(matrix->costs.size(), 8u);
+  EXPECT_TRUE(std::ranges::all_of(matrix->costs.bytes(), [](uint8_t b) { return b == 0; }));
 }
 
 TEST(ConnMatrixReaderTest, Errors) {

@@ -99,8 +99,8 @@ std::unique_ptr<Built> build(const std::string& lexicon, const std::string& desc
     if (!resolved) b->status = fail(resolved.error());
   }
   if (b->status) {
-    b->status = b->builder.compile([&](std::string_view bytes) -> Status {
-      b->file.assign(bytes);
+    b->status = b->builder.compile([&](std::span<const std::string_view> pieces) -> Status {
+      for (std::string_view piece : pieces) b->file += piece;
       return {};
     });
   }
@@ -190,7 +190,7 @@ TEST(DictionaryBuilderTest, StagesRunInOrder) {
     return e.display();
   };
   auto builder = DictionaryBuilder::system_builder();
-  const auto sink = [](std::string_view) -> Status { return {}; };
+  const auto sink = [](std::span<const std::string_view>) -> Status { return {}; };
   EXPECT_EQ(state(builder.resolve().error()), ":0\tresolve() must be called after reading lexicon");
   EXPECT_EQ(state(builder.compile(sink).error()), ":0\tcompile() must be called after resolve()");
   ASSERT_TRUE(builder.read_lexicon(DataSource::memory(legacy("東京"))));
@@ -202,13 +202,26 @@ TEST(DictionaryBuilderTest, StagesRunInOrder) {
             ":0\tread_lexicon() must be called before resolve()");
 }
 
-TEST(DictionaryBuilderTest, MatrixBoundsRowIds) {
-  auto builder = DictionaryBuilder::system_builder();
-  ASSERT_TRUE(builder.read_conn(DataSource::memory("4 3\n")));
-  EXPECT_TRUE(builder.read_lexicon(DataSource::memory(legacy("東京", "3"))));
-  auto refused = builder.read_lexicon(DataSource::memory(legacy("東京", "4")));
-  ASSERT_FALSE(refused);
-  EXPECT_EQ(refused.error().display(), ":1\tThe actual size of left_id 4 was larger than expected 4");
+TEST(DictionaryBuilderTest, MatrixBoundsEachIdByTheDimensionItIndexes) {
+  // "4 3": rows of 4 costs (right ids 0..3 of a preceding word), 3 rows (left ids 0..2 of a
+  // following word). A square check would refuse right id 3 and let left id 3 through.
+  const auto with_ids = [](const std::string& left, const std::string& right) {
+    return "東京," + left + "," + right + ",5,東京,名詞,一般,*,*,*,*,ヨミ,*,*,C,*,*,*\n";
+  };
+  const struct {
+    std::string left, right, error;
+  } cases[] = {
+      {"2", "3", ""},
+      {"-1", "-1", ""},
+      {"3", "0", ":1\tThe actual size of left_id 3 was larger than expected 3"},
+      {"0", "4", ":1\tThe actual size of right_id 4 was larger than expected 4"},
+  };
+  for (const auto& c : cases) {
+    auto builder = DictionaryBuilder::system_builder();
+    ASSERT_TRUE(builder.read_conn(DataSource::memory("4 3\n")));
+    auto read = builder.read_lexicon(DataSource::memory(with_ids(c.left, c.right)));
+    EXPECT_EQ(read ? "" : read.error().display(), c.error) << c.left << " " << c.right;
+  }
 }
 
 TEST(DictionaryBuilderTest, CompileFailures) {
@@ -228,7 +241,7 @@ TEST(DictionaryBuilderTest, CompileFailures) {
   builder.set_compile_time(-1, 0);
   ASSERT_TRUE(builder.read_lexicon(DataSource::memory(legacy("東京"))));
   ASSERT_TRUE(builder.resolve());
-  auto early = builder.compile([](std::string_view) -> Status { return {}; });
+  auto early = builder.compile([](std::span<const std::string_view>) -> Status { return {}; });
   ASSERT_FALSE(early);
   EXPECT_EQ(early.error().display(), ":0\tDictionary compile time must not be earlier than UNIX_EPOCH");
 }

@@ -31,8 +31,8 @@ class RoundTripTest : public ::testing::Test {
     ASSERT_TRUE(rows) << rows.error().display();
     ASSERT_TRUE(builder.resolve());
     std::vector<uint8_t> bytes;
-    ASSERT_TRUE(builder.compile([&](std::string_view data) -> Status {
-      bytes.assign(data.begin(), data.end());
+    ASSERT_TRUE(builder.compile([&](std::span<const std::string_view> pieces) -> Status {
+      for (std::string_view piece : pieces) bytes.insert(bytes.end(), piece.begin(), piece.end());
       return {};
     }));
     signature_ = builder.signature();
@@ -163,8 +163,8 @@ TEST_F(RoundTripTest, UserDictionaryExtendsTheSystemDictionary) {
   auto resolved = builder.resolve();
   ASSERT_TRUE(resolved) << resolved.error().display();
   std::vector<uint8_t> bytes;
-  ASSERT_TRUE(builder.compile([&](std::string_view data) -> Status {
-    bytes.assign(data.begin(), data.end());
+  ASSERT_TRUE(builder.compile([&](std::span<const std::string_view> pieces) -> Status {
+    for (std::string_view piece : pieces) bytes.insert(bytes.end(), piece.begin(), piece.end());
     return {};
   }));
 

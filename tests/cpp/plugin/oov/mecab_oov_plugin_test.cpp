@@ -117,7 +117,8 @@ constexpr const char* kPos = "名詞,*,*,*,*,*";
 
 Result<size_t> set_up_with(const std::string& char_def, const std::string& unk_def,
                            const char* mode = "forbid", dic::Grammar* grammar_out = nullptr) {
-  dic::Grammar grammar = grammar_with_matrix(10, 10, {{"名詞", "*", "*", "*", "*", "*"}});
+  // Not square: rows of 12 costs (right ids 0..11), 10 rows (left ids 0..9).
+  dic::Grammar grammar = grammar_with_matrix(12, 10, {{"名詞", "*", "*", "*", "*", "*"}});
   MeCabOovPlugin plugin;
   VZ_RETURN_IF_ERROR(plugin.read_character_definition(char_def));
   VZ_RETURN_IF_ERROR(plugin.read_unk_def(unk_def, grammar, mode == std::string("allow") ? UserPosMode::Allow
@@ -173,7 +174,7 @@ TEST(MeCabOovSetUp, UnkDefErrors) {
        "POS 動詞,*,*,*,*,* was not in the dictionary, user-defined POS are forbidden", -1},
       {"KANJI,10,1,1," + pos + "\n", ErrorKind::PluginError, "max grammar left_id is 10, was 10", 0},
       {"KANJI,-1,1,1," + pos + "\n", ErrorKind::PluginError, "max grammar left_id is 10, was -1", 0},
-      {"KANJI,1,10,1," + pos + "\n", ErrorKind::PluginError, "max grammar right_id is 10, was 10", 0},
+      {"KANJI,1,12,1," + pos + "\n", ErrorKind::PluginError, "max grammar right_id is 12, was 12", 0},
   };
   for (const Case& c : cases) {
     auto result = set_up_with(kCharDef, c.unk_def);
@@ -185,7 +186,7 @@ TEST(MeCabOovSetUp, UnkDefErrors) {
       EXPECT_EQ(result.error().number(), c.line);
     }
   }
-  EXPECT_EQ(set_up_with(kCharDef, "KANJI,+9,9,-5," + pos + ",extra\n#c\nKANJI,0,0,0," + pos + "\n"), 2u);
+  EXPECT_EQ(set_up_with(kCharDef, "KANJI,+9,11,-5," + pos + ",extra\n#c\nKANJI,0,0,0," + pos + "\n"), 2u);
 }
 
 TEST(MeCabOovSetUp, AllowedUserPosGetsTheNextId) {

@@ -22,7 +22,14 @@ json settings(json left_id = 7, json cost = 100) {
           {"cost", cost}};
 }
 
-dic::Grammar small_grammar() { return grammar_with_matrix(10, 10, {{"補助記号", "一般", "*", "*", "*", "*"}}); }
+// Not square: rows of 12 costs (right ids 0..11), 10 rows (left ids 0..9).
+json with_right_id(int right_id) {
+  json s = settings();
+  s["rightId"] = right_id;
+  return s;
+}
+
+dic::Grammar small_grammar() { return grammar_with_matrix(12, 10, {{"補助記号", "一般", "*", "*", "*", "*"}}); }
 
 TEST(SimpleOovPlugin, NodeRunsToTheNextPositionWhereAWordMayBegin) {
   dic::Grammar grammar = small_grammar();
@@ -58,6 +65,7 @@ TEST(SimpleOovPlugin, SetUpChecks) {
   const Case cases[] = {
       {settings(-1), "Invalid data format: leftId was negative (-1), it must be positive at line 0"},
       {settings(10), "Invalid data format: max grammar leftId is 10 at line 10"},
+      {with_right_id(12), "Invalid data format: max grammar rightId is 12 at line 12"},
       {settings(7, 32768), "Invalid data format: cost (32768) was higher than highest acceptable value (32767) at line 0"},
       {settings(7, -32769),
        "Invalid data format: cost (-32769) was lower than the lowest acceptable value (-32768) at line 0"},
@@ -78,6 +86,7 @@ TEST(SimpleOovPlugin, SetUpChecks) {
 
   ASSERT_TRUE(plugin.set_up(settings(9, -32768), embedded_config(), grammar));
   EXPECT_EQ(plugin.cost(), -32768);
+  ASSERT_TRUE(plugin.set_up(with_right_id(11), embedded_config(), grammar));
 }
 
 TEST(SimpleOovPlugin, PartOfSpeechModes) {

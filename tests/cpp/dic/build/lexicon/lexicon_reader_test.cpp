@@ -57,26 +57,31 @@ TEST(LexiconReaderTest, LegacyRowBecomesEntry) {
   ASSERT_TRUE(r.result) << r.result.error().display();
   EXPECT_EQ(*r.result, 2u);
   ASSERT_EQ(r.collector.entries.size(), 2u);
-  const RawEntry& tokyo = r.collector.entries[0];
-  EXPECT_EQ(tokyo.index_form, "東京");
-  EXPECT_FALSE(tokyo.headword);  // same as the index form
+  const LexiconCollector& lexicon = r.collector;
+  const RawEntry& tokyo = lexicon.entries[0];
+  EXPECT_EQ(lexicon.text(tokyo.index_form), "東京");
+  EXPECT_EQ(tokyo.headword, tokyo.index_form);  // the same text
   EXPECT_EQ(tokyo.left_id, 1);
   EXPECT_EQ(tokyo.right_id, 2);
   EXPECT_EQ(tokyo.cost, 3);
   EXPECT_EQ(tokyo.pos_id, 0);
-  EXPECT_EQ(tokyo.reading_form, "トウキョウ");
+  EXPECT_EQ(lexicon.text(tokyo.reading_form), "トウキョウ");
   EXPECT_EQ(tokyo.normalized_form.kind, Kind::Own);
   EXPECT_EQ(tokyo.dictionary_form.kind, Kind::Own);
-  EXPECT_TRUE(tokyo.splits_a.empty());
-  const RawEntry& kyoto = r.collector.entries[1];
+  EXPECT_TRUE(lexicon.list(tokyo.splits_a).empty());
+  EXPECT_EQ(tokyo.line, 1u);
+  const RawEntry& kyoto = lexicon.entries[1];
   EXPECT_EQ(kyoto.left_id, -1);
   EXPECT_EQ(kyoto.cost, -7);
   EXPECT_EQ(kyoto.pos_id, 0);  // same POS texts, same id
-  ASSERT_EQ(kyoto.splits_a.size(), 2u);
-  EXPECT_EQ(kyoto.splits_a[0], EntryRef::entry_index(0));
-  EXPECT_EQ(kyoto.synonym_groups, (std::vector<uint32_t>{4, 5}));
-  EXPECT_EQ(kyoto.user_data, "uあ");
-  EXPECT_EQ(r.collector.pos_table.size(), 1u);
+  ASSERT_EQ(lexicon.list(kyoto.splits_a).size(), 2u);
+  EXPECT_EQ(lexicon.list(kyoto.splits_a)[0], EntryRef::entry_index(0));
+  const auto synonyms = lexicon.synonym_groups(kyoto);
+  EXPECT_EQ(std::vector<uint32_t>(synonyms.begin(), synonyms.end()), (std::vector<uint32_t>{4, 5}));
+  EXPECT_EQ(lexicon.text(kyoto.user_data), "uあ");
+  EXPECT_EQ(kyoto.line, 2u);
+  EXPECT_EQ(lexicon.pos_table.size(), 1u);
+  EXPECT_EQ(lexicon.files, std::vector<std::string>{"lex.csv"});
 }
 
 TEST(LexiconReaderTest, HeaderNamesColumnsInAnyOrderAndSpelling) {
@@ -90,11 +95,11 @@ TEST(LexiconReaderTest, HeaderNamesColumnsInAnyOrderAndSpelling) {
   ASSERT_TRUE(rows) << rows.error().display();
   EXPECT_EQ(*rows, 1u);
   const RawEntry& entry = collector.entries[0];
-  EXPECT_EQ(entry.index_form, "とうきょう");
-  EXPECT_EQ(entry.headword, "東京");
-  EXPECT_EQ(entry.reading_form, "トウキョウ");
+  EXPECT_EQ(collector.text(entry.index_form), "とうきょう");
+  EXPECT_EQ(collector.text(entry.headword), "東京");
+  EXPECT_EQ(collector.text(entry.reading_form), "トウキョウ");
   EXPECT_EQ(entry.mode, SplitMode::A);
-  EXPECT_TRUE(entry.synonym_groups.empty());
+  EXPECT_TRUE(collector.synonym_groups(entry).empty());
   EXPECT_EQ(entry.normalized_form.kind, Kind::Own);
 }
 
@@ -118,7 +123,8 @@ TEST(LexiconReaderTest, MalformedInputsNameFileLineAndCause) {
       // Header problems: reported on the header's line.
       {"INDEX_FORM,LEFT_ID,BOGUS\n", "lex.csv:1\tField INVALID_COLUMN_NAME did not exist in CSV lexicon"},
       {" INDEX_FORM,LEFT_ID\n", "lex.csv:1\tField INVALID_COLUMN_NAME did not exist in CSV lexicon"},
-      {"\xEF\xBB\xBFINDEX_FORM,LEFT_ID\n", "lex.csv:1\tField INVALID_COLUMN_NAME did not exist in CSV lexicon"},
+      // A byte-order mark before the header is not part of its first cell.
+      {"\xEF\xBB\xBFINDEX_FORM,LEFT_ID\n", "lex.csv:1\tField RIGHT_ID did not exist in CSV lexicon"},
       {"INDEX_FORM,IndexForm\n", "lex.csv:1\tField DUPLICATED_COLUMN_NAME did not exist in CSV lexicon"},
       {"LEFT_ID\n", "lex.csv:1\tField INDEX_FORM did not exist in CSV lexicon"},
       {"INDEX_FORM\n", "lex.csv:1\tField LEFT_ID did not exist in CSV lexicon"},
@@ -147,8 +153,14 @@ TEST(LexiconReaderTest, MalformedInputsNameFileLineAndCause) {
       {legacy_row(18, "1//2"), "lex.csv:1\tInvalid u32 literal "},
       {legacy_row(18, "-1"), "lex.csv:1\tInvalid u32 literal -1"},
       {legacy_row(0, ""), "lex.csv:1\tIndexForm can't be empty"},
+      // The index cannot hold a NUL byte: refused at its row, whether written raw or escaped.
+      {legacy_row() + legacy_row(0, std::string("東\0京", 7)), "lex.csv:2\tIndexForm can't contain U+0000"},
+      {legacy_row(0, "\\u0000"), "lex.csv:1\tIndexForm can't contain U+0000"},
+      // A legacy row longer than its 23 columns (another format's row, say) is refused by count.
+      {row({}, 24), "lex.csv:1\tThe actual size of fields 24 was larger than expected 23"},
+      {row({{30, "x"}}, 43), "lex.csv:1\tThe actual size of fields 43 was larger than expected 23"},
       {legacy_row(1, "7"), "lex.csv:1\tThe actual size of left_id 7 was larger than expected 7"},
-      {legacy_row(2, "9"), "lex.csv:1\tThe actual size of right_id 9 was larger than expected 8"},
+      {legacy_row(2, "8"), "lex.csv:1\tThe actual size of right_id 8 was larger than expected 8"},
       {row({{5, ""}, {21, "5"}}, 22), "lex.csv:1\tInvalid word split POS for id was not present in the table"},
       {legacy_row(5, ""), "lex.csv:1\tInvalid word split Both PosId and Pos1..Pos6 are missing"},
       {row({{21, "7"}}, 22), "lex.csv:1\tInvalid word split PosId and Pos1..Pos6 do not match"},
@@ -165,6 +177,17 @@ TEST(LexiconReaderTest, MalformedInputsNameFileLineAndCause) {
   for (const auto& c : cases) {
     EXPECT_EQ(error_of(c.csv, RowLimits{7, 8}), c.message) << c.csv;
   }
+}
+
+TEST(LexiconReaderTest, ByteOrderMarkIsNotPartOfTheFirstSurface) {
+  Read r = read("\xEF\xBB\xBF" + legacy_row() + legacy_row(11, "\xEF\xBB\xBF"));
+  ASSERT_TRUE(r.result) << r.result.error().display();
+  EXPECT_EQ(r.collector.text(r.collector.entries[0].index_form), "東京");
+  // Only at the very start: elsewhere it is text.
+  EXPECT_EQ(r.collector.text(r.collector.entries[1].reading_form), "\xEF\xBB\xBF");
+  // A NUL is fine outside the index form.
+  Read nul = read(legacy_row(11, std::string("ト\0ウ", 7)));
+  ASSERT_TRUE(nul.result) << nul.result.error().display();
 }
 
 TEST(LexiconReaderTest, RowsBeforeAnErrorStay) {
@@ -190,7 +213,7 @@ TEST(LexiconReaderTest, TextEscapes) {
   for (const auto& c : cases) {
     Read r = read(legacy_row(11, c.raw));
     ASSERT_TRUE(r.result) << c.raw << ": " << r.result.error().display();
-    EXPECT_EQ(r.collector.entries[0].reading_form, c.text) << c.raw;
+    EXPECT_EQ(r.collector.text(r.collector.entries[0].reading_form), c.text) << c.raw;
   }
 }
 
@@ -199,7 +222,7 @@ TEST(LexiconReaderTest, QuotedFieldsAndLineNumbers) {
   Read r = read(legacy_row(11, "\"a,\"\"b\"\"\nc\"") + legacy_row(1, "x"));
   ASSERT_FALSE(r.result);
   EXPECT_EQ(r.result.error().display(), "lex.csv:3\tInvalid i16 literal x");
-  EXPECT_EQ(r.collector.entries[0].reading_form, "a,\"b\"\nc");
+  EXPECT_EQ(r.collector.text(r.collector.entries[0].reading_form), "a,\"b\"\nc");
 }
 
 TEST(LexiconReaderTest, References) {
@@ -208,18 +231,20 @@ TEST(LexiconReaderTest, References) {
   // POS id 3 does not exist yet: the reference still parses (resolution checks it).
   auto rows = read_lexicon_csv(csv, "lex.csv", {}, collector);
   ASSERT_TRUE(rows) << rows.error().display();
-  const RefList& refs = collector.entries[0].splits_a;
+  const auto refs = collector.list(collector.entries[0].splits_a);
   ASSERT_EQ(refs.size(), 4u);
   EXPECT_EQ(refs[0].kind, Kind::EntrySpec);
-  EXPECT_EQ(refs[0].headword, "東京");
+  EXPECT_EQ(collector.text(refs[0].headword), "東京");
   EXPECT_EQ(refs[0].pos_id, 3);
-  EXPECT_EQ(refs[0].reading, "トウキョウ");
-  EXPECT_FALSE(refs[0].reference_id);
-  EXPECT_EQ(refs[1].reference_id, "ref1");
+  EXPECT_EQ(collector.text(refs[0].reading), "トウキョウ");
+  EXPECT_EQ(refs[0].reference_id, TextPool::kEmpty);
+  EXPECT_EQ(collector.text(refs[1].reference_id), "ref1");
   EXPECT_EQ(refs[2].pos_id, 0);  // references are read before the row's own POS is added
   EXPECT_EQ(collector.entries[0].pos_id, 1);
   EXPECT_EQ(refs[3], EntryRef::entry_index(0x10000005));
-  EXPECT_EQ(refs[2].display(collector.pos_table), "東京,名詞,普通名詞,一般,*,*,*,トウキョウ");
+  EXPECT_EQ(collector.describe(refs[2]), "東京,名詞,普通名詞,一般,*,*,*,トウキョウ");
+  EXPECT_EQ(collector.describe(refs[1]), "東京,名詞,固有名詞,地名,一般,*,*,トウ,ref1");  // the row's own POS
+  EXPECT_EQ(collector.describe(refs[0]), "東京,3,トウキョウ");  // no such POS: its id
 }
 
 TEST(LexiconReaderTest, NormalizedForms) {
@@ -254,7 +279,7 @@ TEST(LexiconReaderTest, ListLimits) {
 TEST(LexiconReaderTest, ModeAWithOnlySplitCIsAccepted) {
   Read r = read(row({{14, "a"}, {19, "0"}}, 20));
   ASSERT_TRUE(r.result) << r.result.error().display();
-  EXPECT_EQ(r.collector.entries[0].splits_c.size(), 1u);
+  EXPECT_EQ(r.collector.list(r.collector.entries[0].splits_c).size(), 1u);
 }
 
 TEST(LexiconReaderTest, PosTableLimit) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "dic/build/build_error.h"
+#include "dic/build/lexicon/lexicon_reader.h"
 
 namespace varezuzad::build {
 namespace {
@@ -25,6 +26,10 @@ struct Fixture {
     resolution = resolve_entries(collector, system == nullptr ? 0 : 0x10000000u, system);
   }
   const ResolvedEntry& entry(size_t i) const { return resolution->entries.at(i); }
+  std::vector<uint32_t> splits_a(size_t i) const {
+    const auto pointers = resolution->pointers(collector.entries.at(entry(i).source).splits_a);
+    return {pointers.begin(), pointers.end()};
+  }
 };
 
 TEST(ResolverTest, NumericAndSpelledReferencesBecomePointers) {
@@ -36,8 +41,8 @@ TEST(ResolverTest, NumericAndSpelledReferencesBecomePointers) {
   EXPECT_EQ(f.entry(1).pointer, 8u);
   EXPECT_EQ(f.entry(2).pointer, 13u);
   EXPECT_EQ(f.entry(3).pointer, 18u);
-  EXPECT_EQ(f.entry(1).splits_a, (std::vector<uint32_t>{4, 18}));
-  EXPECT_EQ(f.entry(2).splits_a, (std::vector<uint32_t>{4, 8}));
+  EXPECT_EQ(f.splits_a(1), (std::vector<uint32_t>{4, 18}));
+  EXPECT_EQ(f.splits_a(2), (std::vector<uint32_t>{4, 8}));
   EXPECT_EQ(f.entry(3).normalized_form, f.entry(3).pointer);  // its own form
   EXPECT_EQ(f.entry(3).dictionary_form, f.entry(3).pointer);
   EXPECT_EQ(f.resolution->references, 4u);
@@ -52,7 +57,7 @@ TEST(ResolverTest, AllOwnReferencesCountZero) {
 TEST(ResolverTest, SpelledReferenceNamesTheEarliestMatch) {
   Fixture f(row("東京", "トウキョウ") + row("東京", "トウキョウ") + row("都", "ト", "*", "東京,0,トウキョウ"));
   ASSERT_TRUE(f.resolution);
-  EXPECT_EQ(f.entry(2).splits_a, std::vector<uint32_t>{f.entry(0).pointer});
+  EXPECT_EQ(f.splits_a(2), std::vector<uint32_t>{f.entry(0).pointer});
 }
 
 TEST(ResolverTest, ReferenceIdMustMatchItsEntry) {
@@ -60,10 +65,10 @@ TEST(ResolverTest, ReferenceIdMustMatchItsEntry) {
   Fixture f(row("東京", "トーキョー", "*", "*", "r1") + row("東京", "トウキョウ") +
             row("都", "ト", "*", "東京,0,トウキョウ,r1"));
   ASSERT_FALSE(f.resolution);
-  EXPECT_EQ(f.resolution.error().display(), "<entries>:2\tSplit reference 東京,名詞,一般,*,*,*,*,トウキョウ,r1 was incorrect");
+  EXPECT_EQ(f.resolution.error().display(), "lex.csv:3\tSplit reference 東京,名詞,一般,*,*,*,*,トウキョウ,r1 was incorrect");
   Fixture ok(row("東京", "トウキョウ", "*", "*", "r1") + row("都", "ト", "*", "東京,0,トウキョウ,r1"));
   ASSERT_TRUE(ok.resolution) << ok.resolution.error().display();
-  EXPECT_EQ(ok.entry(1).splits_a, std::vector<uint32_t>{4});
+  EXPECT_EQ(ok.splits_a(1), std::vector<uint32_t>{4});
 }
 
 TEST(ResolverTest, UnresolvableReferencesFail) {
@@ -71,12 +76,13 @@ TEST(ResolverTest, UnresolvableReferencesFail) {
     std::string csv;
     std::string message;
   } cases[] = {
-      {row("東京", "トウキョウ", "*", "U0"), "<entries>:0\tSplit reference 268435456 was incorrect"},
-      {row("東京", "トウキョウ") + row("都", "ト", "*", "2"), "<entries>:1\tSplit reference 2 was incorrect"},
+      // Each names the file and line of the row holding the reference.
+      {row("東京", "トウキョウ", "*", "U0"), "lex.csv:1\tSplit reference 268435456 was incorrect"},
+      {row("東京", "トウキョウ") + "\n" + row("都", "ト", "*", "2"), "lex.csv:3\tSplit reference 2 was incorrect"},
       {row("東京", "トウキョウ", "東京,0,トーキョー"),
-       "<entries>:0\tSplit reference 東京,名詞,一般,*,*,*,*,トーキョー was incorrect"},
+       "lex.csv:1\tSplit reference 東京,名詞,一般,*,*,*,*,トーキョー was incorrect"},
       {row("東京", "トウキョウ", "*", "*", "r1") + row("京都", "キョウト", "*", "*", "r1"),
-       ":0\tInvalid word split duplicated reference_id: r1"},
+       "lex.csv:2\tInvalid word split duplicated reference_id: r1"},
   };
   for (const auto& c : cases) {
     Fixture f(c.csv);
@@ -91,14 +97,14 @@ TEST(ResolverTest, SplitPartsMustCoverTheWordAlongItsCharacters) {
     std::string message;
   } cases[] = {
       {row("a", "エー") + row("あい", "アイ", "*", "0/1"),
-       "<entries>:1\tInvalid word split A of あい: part 1 ends inside a character"},
+       "lex.csv:2\tInvalid word split A of あい: part 1 ends inside a character"},
       {row("東京", "トウキョウ") + row("東京都", "トウキョウト", "*", "0/0"),
-       "<entries>:1\tInvalid word split A of 東京都: its parts' index forms are 6 + 6 bytes long, the word's 9"},
+       "lex.csv:2\tInvalid word split A of 東京都: its parts' index forms are 6 + 6 bytes long, the word's 9"},
       {row("東京", "トウキョウ") + row("東京東京都", "トウキョウトウキョウト", "*", "0/0"),
-       "<entries>:1\tInvalid word split A of 東京東京都: its parts' index forms are 6 + 6 bytes long, the word's 15"},
+       "lex.csv:2\tInvalid word split A of 東京東京都: its parts' index forms are 6 + 6 bytes long, the word's 15"},
       {row("東京", "トウキョウ") + "東京東京,1,1,10,東京東京,名詞,一般,*,*,*,*,トウキョウトウキョウ,*,*,C,*,0/2,*\n" +
            row("東", "ヒガシ"),
-       "<entries>:1\tInvalid word split B of 東京東京: its parts' index forms are 6 + 3 bytes long, the word's 12"},
+       "lex.csv:2\tInvalid word split B of 東京東京: its parts' index forms are 6 + 3 bytes long, the word's 12"},
   };
   for (const auto& c : cases) {
     Fixture f(c.csv);
@@ -118,8 +124,8 @@ TEST(ResolverTest, UnknownNormalizedFormsShareOneSynthesizedEntry) {
   ASSERT_TRUE(f.resolution) << f.resolution.error().display();
   ASSERT_EQ(f.resolution->entries.size(), 4u);
   const ResolvedEntry& made = f.entry(3);
-  EXPECT_TRUE(made.synthesized());
-  EXPECT_EQ(*made.synthesized_headword, "東京");
+  EXPECT_TRUE(made.synthesized);
+  EXPECT_EQ(f.collector.text(made.synthesized_headword), "東京");
   EXPECT_EQ(made.source, 0u);  // POS and reading of the first entry that named it
   // After the last lexicon entry: 32 + 32 + 40 + 32 bytes.
   EXPECT_EQ(made.pointer, (32u + 32 + 40 + 32) / 8);
@@ -134,14 +140,14 @@ class FakeSystem : public SystemLexiconIndex {
  public:
   size_t entry_count() const override { return 5; }
   uint32_t word_id_at(size_t n) const override { return static_cast<uint32_t>(100 + n); }
-  std::optional<uint32_t> find_headword(const std::string& headword) const override {
+  std::optional<uint32_t> find_headword(std::string_view headword) const override {
     return headword == "東京" ? std::optional<uint32_t>(200) : std::nullopt;
   }
-  std::optional<uint32_t> find_word(const std::string& headword, uint16_t, const std::string&) const override {
+  std::optional<uint32_t> find_word(std::string_view headword, uint16_t, std::string_view) const override {
     return headword == "大阪" ? std::optional<uint32_t>(300) : std::nullopt;
   }
-  std::optional<uint32_t> find_reference(const std::string& id, const std::string&, uint16_t,
-                                         const std::string&) const override {
+  std::optional<uint32_t> find_reference(std::string_view id, std::string_view, uint16_t,
+                                         std::string_view) const override {
     return id == "sys" ? std::optional<uint32_t>(400) : std::nullopt;
   }
   // Empty index forms: a user word's split may name any of these beside its own parts.
@@ -153,7 +159,7 @@ TEST(ResolverTest, UserDictionaryReferencesReachTheSystemDictionary) {
   Fixture f(row("とうきょう", "トウキョウ", "東京", "3/U0/大阪,0,オオサカ/x,0,y,sys"), &system);
   ASSERT_TRUE(f.resolution) << f.resolution.error().display();
   EXPECT_EQ(f.entry(0).pointer, 0x10000004u);
-  EXPECT_EQ(f.entry(0).splits_a, (std::vector<uint32_t>{103, 0x10000004u, 300, 400}));
+  EXPECT_EQ(f.splits_a(0), (std::vector<uint32_t>{103, 0x10000004u, 300, 400}));
   EXPECT_EQ(f.entry(0).normalized_form, 200u);
   Fixture beyond(row("a", "a", "*", "5"), &system);
   EXPECT_FALSE(beyond.resolution);
