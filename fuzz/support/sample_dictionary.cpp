@@ -1,5 +1,7 @@
 #include "support/sample_dictionary.h"
 
+#include <span>
+
 #include "dic/build/data_source.h"
 #include "dic/build/dictionary_builder.h"
 #include "support/fuzz_check.h"
@@ -80,8 +82,8 @@ Result<std::string> read_and_compile(build::DictionaryBuilder& builder, const st
   for (std::string_view lexicon : lexicons) VZ_RETURN_IF_ERROR(builder.read_lexicon(build::DataSource::memory(lexicon)));
   VZ_RETURN_IF_ERROR(builder.resolve());
   std::string bytes;
-  VZ_RETURN_IF_ERROR(builder.compile([&](std::string_view written) -> Status {
-    bytes.assign(written);
+  VZ_RETURN_IF_ERROR(builder.compile([&](std::span<const std::string_view> pieces) -> Status {
+    for (std::string_view piece : pieces) bytes.append(piece);
     return {};
   }));
   return bytes;
