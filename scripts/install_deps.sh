@@ -11,6 +11,7 @@ DEBIAN_PACKAGES=(
   build-essential cmake pkg-config
   libicu-dev libpcre2-dev nlohmann-json3-dev libgtest-dev
   mecab mecab-ipadic mecab-ipadic-utf8
+  clang-16 libclang-rt-16-dev
 )
 PYTHON_PACKAGES=(scikit-build-core pytest mypy tokenizers "dask[distributed]")
 

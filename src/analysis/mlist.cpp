@@ -1,5 +1,8 @@
 #include "analysis/mlist.h"
 
+#include <algorithm>
+#include <cstdint>
+
 #include "analysis/split.h"
 #include "dic/lexicon_set.h"
 
@@ -27,7 +30,9 @@ int32_t MorphemeList::dictionary_id(size_t i) const {
 
 int32_t MorphemeList::get_internal_cost() const {
   if (path_.empty()) return 0;
-  return path_.back().total_cost - path_.front().total_cost;
+  // Totals from extreme word costs may lie at both ends of the 32-bit range.
+  const int64_t cost = int64_t{path_.back().total_cost} - path_.front().total_cost;
+  return static_cast<int32_t>(std::clamp<int64_t>(cost, INT32_MIN, INT32_MAX));
 }
 
 Result<bool> MorphemeList::split_into(SplitMode mode, size_t index, Path& out) const {

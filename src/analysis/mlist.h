@@ -88,7 +88,8 @@ class MorphemeList {
   Result<std::string_view> normalized_form(size_t i) { return path_[i].normalized_form(*context_.lexicon); }
   Result<std::string_view> dictionary_form(size_t i) { return path_[i].dictionary_form(*context_.lexicon); }
 
-  // Total cost at the last morpheme minus total cost at the first; 0 for an empty list.
+  // Total cost at the last morpheme minus total cost at the first; 0 for an empty list. The
+  // difference is clamped to the 32-bit range.
   int32_t get_internal_cost() const;
 
   // Appends the parts of morpheme `index` for mode A or B. False (out untouched) for mode C

@@ -1,6 +1,7 @@
 import json
 import subprocess
 import sys
+from pathlib import Path
 
 import pytest
 
@@ -78,6 +79,12 @@ print(capped(lambda: tokenizer.tokenize(huge)), [m.surface() for m in tokenizer.
 """
 
 
+# AddressSanitizer's allocator ends the process where an allocation fails instead of throwing
+# std::bad_alloc (scripts/test_python_asan.sh runs the tests with it preloaded).
+UNDER_ADDRESS_SANITIZER = "libasan" in Path("/proc/self/maps").read_text()
+
+
+@pytest.mark.skipif(UNDER_ADDRESS_SANITIZER, reason="the sanitizer's allocator aborts instead of throwing")
 def test_cpp_allocation_failure_in_a_method_raises_memory_error_and_leaves_the_object_usable(fixture_dir):
     run = subprocess.run([sys.executable, "-c", CALL_GUARD_SCRIPT, fixture_config(fixture_dir), RESOURCES],
                          capture_output=True, text=True, timeout=300)

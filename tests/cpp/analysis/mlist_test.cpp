@@ -100,6 +100,20 @@ TEST(MorphemeListTest, CollectingSwapsBuffersAndRefusesWhileBorrowed) {
   EXPECT_EQ(f.list->input().original(), "東");
 }
 
+TEST(MorphemeListTest, InternalCostSaturatesInsteadOfOverflowing) {
+  // Totals at both ends of the 32-bit range (costs from a fuzzed or hand-made dictionary): the
+  // difference does not fit 32 bits.
+  Fixture f(row("東", 1, 1, 10) + row("京", 1, 1, 10), SplitMode::C);
+  ASSERT_TRUE(f.analyse("東京"));
+  ASSERT_EQ(f.list->size(), 2u);
+  f.list->mutable_path().front().total_cost = INT32_MAX;
+  f.list->mutable_path().back().total_cost = INT32_MIN + 5;
+  EXPECT_EQ(f.list->get_internal_cost(), INT32_MIN);
+  f.list->mutable_path().front().total_cost = INT32_MIN;
+  f.list->mutable_path().back().total_cost = 7;
+  EXPECT_EQ(f.list->get_internal_cost(), INT32_MAX);
+}
+
 TEST(MorphemeListTest, SplitIntoLaysPartsByIndexFormLength) {
   // 0 東, 1 京, 2 東京都庁 (A = 0/1/3), 3 都庁.
   const std::string csv = row("東", 1, 1, 10) + row("京", 1, 1, 10) + row("東京都庁", 1, 1, 1, "名詞", "0/1/3", "*") +
