@@ -35,7 +35,6 @@ import functools
 import glob
 import json
 import os
-import resource
 import statistics
 import subprocess
 import sys
@@ -43,6 +42,8 @@ import time
 import venv
 from pathlib import Path
 from typing import Callable, Dict, List, Optional, Sequence, Tuple
+
+from child_time import run_timed
 
 REPO = Path(__file__).resolve().parents[1]
 BENCH_ENV = REPO / "build" / "bench-env"
@@ -266,12 +267,8 @@ def run_worker_once(python: str, name: str, corpus: str, *extra: str) -> Dict[st
 
 def run_command_once(command: Sequence[str]) -> Dict[str, float]:
     """The CPU seconds (user + system) and wall seconds of one run of a command, output discarded."""
-    before = resource.getrusage(resource.RUSAGE_CHILDREN)
-    started = time.perf_counter()
-    subprocess.run(command, check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    wall = time.perf_counter() - started
-    after = resource.getrusage(resource.RUSAGE_CHILDREN)
-    return {"cpu": after.ru_utime - before.ru_utime + after.ru_stime - before.ru_stime, "wall": wall}
+    wall, cpu = run_timed(command)
+    return {"cpu": cpu, "wall": wall}
 
 
 def median_of(runs: List[Dict[str, float]]) -> Dict[str, float]:

@@ -14,25 +14,14 @@ from __future__ import annotations
 
 import argparse
 import os
-import resource
 import statistics
-import subprocess
 import sys
 import tempfile
-import time
 from typing import List, Tuple
 
+from child_time import run_timed
+
 MECAB_DICT_INDEX = "/usr/lib/mecab/mecab-dict-index"
-
-
-def timed(command: List[str]) -> Tuple[float, float]:
-    """(wall seconds, CPU seconds) of one run of `command`."""
-    before = resource.getrusage(resource.RUSAGE_CHILDREN)
-    started = time.perf_counter()
-    subprocess.run(command, check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    wall = time.perf_counter() - started
-    after = resource.getrusage(resource.RUSAGE_CHILDREN)
-    return wall, (after.ru_utime - before.ru_utime) + (after.ru_stime - before.ru_stime)
 
 
 def median_of(runs: int, commands: List[List[str]]) -> Tuple[float, float]:
@@ -41,7 +30,7 @@ def median_of(runs: int, commands: List[List[str]]) -> Tuple[float, float]:
     for _ in range(runs):
         wall = cpu = 0.0
         for command in commands:
-            w, c = timed(command)
+            w, c = run_timed(command)
             wall, cpu = wall + w, cpu + c
         walls.append(wall)
         cpus.append(cpu)

@@ -7,6 +7,7 @@
 #include <span>
 #include <string_view>
 
+#include "dic/build/prefix_key.h"
 #include "util/unicode.h"
 
 namespace varezuzad::build {
@@ -128,15 +129,6 @@ int64_t gap_class(uint32_t length) {
 }
 
 uint32_t round_up(uint32_t value, uint32_t alignment) { return (value + alignment - 1) / alignment * alignment; }
-
-// The first eight bytes, as a number that orders like the bytes.
-uint64_t prefix_key(std::string_view text) {
-  unsigned char bytes[8] = {};
-  if (!text.empty()) std::memcpy(bytes, text.data(), std::min<size_t>(8, text.size()));
-  uint64_t key = 0;
-  for (unsigned char b : bytes) key = (key << 8) | b;
-  return key;
-}
 
 // Writes the UTF-16 units of valid UTF-8 `text` at `out`.
 void put_utf16(std::string_view text, char16_t* out) {

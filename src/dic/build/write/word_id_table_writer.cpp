@@ -2,6 +2,7 @@
 #include <cstring>
 #include <utility>
 
+#include "dic/build/prefix_key.h"
 #include "dic/build/write/part_writers.h"
 #include "dic/format/word_id_group.h"
 #include "dic/word_id.h"
@@ -10,15 +11,6 @@ namespace varezuzad::build {
 namespace {
 
 constexpr uint32_t kNoGroup = UINT32_MAX;
-
-// The first eight bytes, as a number that orders like the bytes.
-uint64_t prefix_key(std::string_view text) {
-  unsigned char bytes[8] = {};
-  if (!text.empty()) std::memcpy(bytes, text.data(), std::min<size_t>(8, text.size()));
-  uint64_t key = 0;
-  for (unsigned char b : bytes) key = (key << 8) | b;
-  return key;
-}
 
 }  // namespace
 
