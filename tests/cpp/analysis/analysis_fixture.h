@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -49,11 +50,11 @@ struct TestDictionary {
       for (std::string_view piece : pieces) bytes += piece;
       return {};
     });
-    EXPECT_TRUE(status) << status.error().display();
-    if (!status) return nullptr;
+    // A throw fails the calling test with the message; a null dictionary would crash it instead.
+    if (!status) throw std::runtime_error("test dictionary does not build: " + status.error().display());
     auto file = dic::DictionaryFile::from_bytes(std::vector<uint8_t>(bytes.begin(), bytes.end()));
     auto loaded = dic::load_system_dictionary(file);
-    EXPECT_TRUE(loaded) << loaded.error().display();
+    if (!loaded) throw std::runtime_error("test dictionary does not load: " + loaded.error().display());
     out->loaded.push_back(std::move(*loaded));
     out->grammar = out->loaded[0].grammar;
     out->lexicon = dic::LexiconSet::create(out->loaded[0].lexicon, out->grammar).value();
