@@ -26,6 +26,7 @@ from __future__ import annotations
 import copy
 import json
 import os
+import re
 from typing import Any, Dict, Iterable, List, Optional, Sequence, Union
 
 import dask.bag
@@ -55,14 +56,23 @@ def records(lines: dask.bag.Bag, tokenizer: Optional[Tokenizer] = None) -> dask.
     return lines.map_partitions(_records_partition, _or_default(tokenizer))
 
 
+_PART_NAME = "part-{:05d}.txt"
+_PART_PATTERN = re.compile(r"part-\d{5,}\.txt")
+
+
 def write_lines(lines: dask.bag.Bag, directory: str) -> List[str]:
     """Writes the bag's str elements, one per line, to ``directory/part-NNNNN.txt`` (one file
     per partition, in order; the directory is created) and returns the paths. Runs the
-    computation; each file appears only when complete."""
+    computation; each file appears only when complete. Part files of an earlier run with more
+    partitions are removed once every part is written, so the directory holds this output only."""
     os.makedirs(directory, exist_ok=True)
-    paths = [os.path.join(directory, f"part-{i:05d}.txt") for i in range(lines.npartitions)]
+    paths = [os.path.join(directory, _PART_NAME.format(i)) for i in range(lines.npartitions)]
     writes = [delayed(_write_partition)(part, path) for part, path in zip(lines.to_delayed(), paths)]
     compute(*writes)
+    written = {os.path.basename(path) for path in paths}
+    for name in os.listdir(directory):
+        if _PART_PATTERN.fullmatch(name) and name not in written:
+            os.unlink(os.path.join(directory, name))
     return paths
 
 

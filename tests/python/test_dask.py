@@ -68,8 +68,12 @@ def test_mode_and_projection_travel(client, corpus):
 def test_wakati_files_written_back(client, corpus, tokenizer, tmp_path):
     paths, lines = corpus
     bag = vd.read_lines(paths, blocksize=64 * 1024)
+    # An earlier run with more partitions left a part this one does not write; other files stay.
+    (tmp_path / "out").mkdir()
+    (tmp_path / "out" / "part-99999.txt").write_text("stale\n")
+    (tmp_path / "out" / "notes.txt").write_text("mine\n")
     written = vd.write_lines(vd.wakati(bag, tokenizer), str(tmp_path / "out"))
-    assert sorted(os.listdir(tmp_path / "out")) == [os.path.basename(p) for p in written]
+    assert sorted(os.listdir(tmp_path / "out")) == sorted([os.path.basename(p) for p in written] + ["notes.txt"])
     text = "".join(Path(p).read_text(encoding="utf-8") for p in written)
     assert text == "".join(line + "\n" for line in vd.wakati_lines(lines, tokenizer))
 
