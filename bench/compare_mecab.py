@@ -33,6 +33,8 @@ import sys
 import tempfile
 import time
 
+from mecab_tokens import mecab_spans as spans_of_output, regions
+
 REPO = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 DEFAULT_TEXT = os.path.join(os.path.dirname(REPO), "shared", "corpus", "manpages-ja.txt")
 
@@ -59,39 +61,7 @@ def mecab_spans(lines, mecab):
         out = subprocess.run([mecab, "-b", "4000000", path], check=True, capture_output=True).stdout
     finally:
         os.unlink(path)
-    result, current, at = [], [], 0
-    for row in out.decode("utf-8").split("\n"):
-        if row == "EOS":
-            result.append(current)
-            current, at = [], 0
-            continue
-        if not row:
-            continue
-        surface, _, features = row.partition("\t")
-        line = lines[len(result)]
-        found = line.find(surface, at)
-        if found < 0:
-            sys.exit(f"mecab token {surface!r} not found in line {len(result) + 1}")
-        at = found + len(surface)
-        if not surface.isspace():
-            current.append((found, at, mecab_pos(features.split(","))))
-    if len(result) != len(lines):
-        sys.exit(f"line counts differ: text {len(lines)}, mecab {len(result)}")
-    return result
-
-
-def regions(line, ours, theirs):
-    """Minimal stretches where the two segmentations disagree, as (theirs, ours) strings."""
-    a = {b for b, _, _ in theirs} | {e for _, e, _ in theirs}
-    b = {s for s, _, _ in ours} | {e for _, e, _ in ours}
-    common = sorted(a & b)
-    out = []
-    for lo, hi in zip(common, common[1:]):
-        t = [x for x in theirs if lo <= x[0] and x[1] <= hi]
-        o = [x for x in ours if lo <= x[0] and x[1] <= hi]
-        if [(x[0], x[1]) for x in t] != [(x[0], x[1]) for x in o] and t and o:
-            out.append(("|".join(line[x[0]:x[1]] for x in t), "|".join(line[x[0]:x[1]] for x in o)))
-    return out
+    return spans_of_output(lines, out.decode("utf-8"), lambda features: mecab_pos(features.split(",")))
 
 
 NUMERAL = ("名詞", "数")

@@ -30,14 +30,14 @@ import statistics
 import subprocess
 import sys
 import time
-from typing import Dict, List, Sequence, Tuple
+from typing import Dict, List, Tuple
 
 import varezuzad
+from mecab_tokens import Span, mecab_spans, regions
 
 REPO = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 DEFAULT_TEXT = os.path.join(os.path.dirname(REPO), "shared", "corpus", "manpages-ja.txt")
 
-Span = Tuple[int, int, Tuple[str, ...]]
 
 
 def mecab_output(text_path: str, mecab_dict: str) -> str:
@@ -45,48 +45,14 @@ def mecab_output(text_path: str, mecab_dict: str) -> str:
                           capture_output=True).stdout.decode("utf-8")
 
 
-def mecab_spans(lines: Sequence[str], output: str) -> List[List[Span]]:
-    """(begin, end, POS) of MeCab's non-space tokens, per line, found in order in the line."""
-    result: List[List[Span]] = []
-    current: List[Span] = []
-    at = 0
-    for row in output.split("\n"):
-        if row == "EOS":
-            result.append(current)
-            current, at = [], 0
-            continue
-        if not row:
-            continue
-        surface, _, features = row.partition("\t")
-        line = lines[len(result)]
-        found = line.find(surface, at)
-        if found < 0:
-            sys.exit(f"mecab token {surface!r} not found in line {len(result) + 1}")
-        at = found + len(surface)
-        if not surface.isspace():
-            # UniDic's output format writes the "*" of an empty field as nothing.
-            current.append((found, at, tuple(f or "*" for f in features.split(",")[:6])))
-    if len(result) != len(lines):
-        sys.exit(f"line counts differ: text {len(lines)}, mecab {len(result)}")
-    return result
+def unidic_pos(features: str) -> Tuple[str, ...]:
+    # UniDic's output format writes the "*" of an empty field as nothing.
+    return tuple(f or "*" for f in features.split(",")[:6])
 
 
 def our_spans(tokenizer: varezuzad.Tokenizer, line: str) -> List[Span]:
     return [(m.begin(), m.end(), tuple(m.part_of_speech())) for m in tokenizer.tokenize(line)
             if not m.surface().isspace()]
-
-
-def regions(line: str, ours: List[Span], theirs: List[Span]) -> List[Tuple[str, str]]:
-    """Minimal stretches where the two segmentations disagree, as (theirs, ours) strings."""
-    common = sorted(({b for b, _, _ in theirs} | {e for _, e, _ in theirs})
-                    & ({b for b, _, _ in ours} | {e for _, e, _ in ours}))
-    out = []
-    for lo, hi in zip(common, common[1:]):
-        t = [x for x in theirs if lo <= x[0] and x[1] <= hi]
-        o = [x for x in ours if lo <= x[0] and x[1] <= hi]
-        if t and o and [x[:2] for x in t] != [x[:2] for x in o]:
-            out.append(("|".join(line[x[0]:x[1]] for x in t), "|".join(line[x[0]:x[1]] for x in o)))
-    return out
 
 
 def median_seconds(run: "collections.abc.Callable[[], object]", runs: int) -> float:
@@ -113,7 +79,7 @@ def main() -> None:
         lines.pop()
     size = sum(len(line.encode("utf-8")) + 1 for line in lines) / 1e6
 
-    theirs_all = mecab_spans(lines, mecab_output(args.text, args.mecab_dict))
+    theirs_all = mecab_spans(lines, mecab_output(args.text, args.mecab_dict), unidic_pos)
     tokenizer = varezuzad.Dictionary(dict=args.dict).tokenizer()
     total = same_span = same_pos = 0
     kinds: Dict[Tuple[str, str], int] = collections.Counter()

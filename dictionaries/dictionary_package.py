@@ -44,6 +44,25 @@ def default_rewrite_def() -> str:
     return os.path.join(REPO, "src", "resources", "rewrite.def")
 
 
+def convert_and_build(src: str, work: str, profile: Any, name: str, description: str, copy_matrix: bool = True,
+                      check_converted: Optional[Callable[[str], None]] = None) -> None:
+    """Converts the MeCab-format source `src` with `profile` into `work`, where the default
+    rewrite definition joins the converted files, and compiles `work`/system.dic from it. The
+    matrix is read from `src` itself unless `copy_matrix`. `check_converted` looks at the
+    converted files first."""
+    import varezuzad
+    from varezuzad import mecab_import
+
+    stats = mecab_import.convert(src, work, None, profile, copy_matrix=copy_matrix)
+    print(f"{name}: {stats.entries} entries, {stats.split_entries} with derived splits", flush=True)
+    if check_converted is not None:
+        check_converted(work)
+    shutil.copyfile(default_rewrite_def(), os.path.join(work, "rewrite.def"))
+    varezuzad.build_system_dic(
+        os.path.join(work if copy_matrix else src, "matrix.def"), [os.path.join(work, "lexicon.csv")],
+        os.path.join(work, "system.dic"), description=description)
+
+
 def normalization_fingerprint(digest: Any) -> None:
     """Feeds `digest` with the index form of every code point: the module's normalization
     (its Unicode tables, its built-in rewrite definition) decides the index forms."""

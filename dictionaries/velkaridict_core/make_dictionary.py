@@ -17,13 +17,13 @@ stamp that makes a re-run with the same inputs skip the build and the install.
 from __future__ import annotations
 
 import os
-import shutil
 import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.dirname(HERE))
 
-from dictionary_package import DictionaryPackage, default_rewrite_def, hide_source_tree, main  # noqa: E402
+from dictionary_package import (  # noqa: E402
+    DictionaryPackage, convert_and_build, default_rewrite_def, hide_source_tree, main)
 
 hide_source_tree(HERE)
 
@@ -31,15 +31,10 @@ DEFAULT_SRC = "/usr/share/mecab/dic/ipadic"
 
 
 def make(src: str, work: str) -> None:
-    import varezuzad
     from varezuzad import mecab_import
 
-    stats = mecab_import.convert(src, work, None, mecab_import.IPADIC)
-    print(f"core: {stats.entries} entries, {stats.split_entries} with derived splits", flush=True)
-    shutil.copyfile(default_rewrite_def(), os.path.join(work, "rewrite.def"))
-    varezuzad.build_system_dic(
-        os.path.join(work, "matrix.def"), [os.path.join(work, "lexicon.csv")], os.path.join(work, "system.dic"),
-        description="IPAdic (Debian mecab-ipadic) converted by varezuzad.mecab_import")
+    convert_and_build(src, work, mecab_import.IPADIC, "core",
+                      description="IPAdic (Debian mecab-ipadic) converted by varezuzad.mecab_import")
 
 
 PACKAGE = DictionaryPackage(

@@ -22,13 +22,13 @@ from __future__ import annotations
 
 import json
 import os
-import shutil
 import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.dirname(HERE))
 
-from dictionary_package import DictionaryPackage, default_rewrite_def, hide_source_tree, main  # noqa: E402
+from dictionary_package import (  # noqa: E402
+    DictionaryPackage, convert_and_build, default_rewrite_def, hide_source_tree, main)
 
 hide_source_tree(HERE)
 
@@ -37,15 +37,15 @@ SETTINGS = os.path.join(HERE, "velkaridict_full", "velkari.json")
 SIMPLE_OOV = "com.ornvale.nlp.velkari.SimpleOovPlugin"
 
 
-def check_fallback_unknown_word(unk_def: str) -> None:
-    """The settings' fallback unknown word must be UniDic's DEFAULT template: the ids are the
-    dictionary's, and a new UniDic release may renumber them."""
+def check_fallback_unknown_word(converted: str) -> None:
+    """The settings' fallback unknown word must be UniDic's DEFAULT template in the converted
+    unk.def: the ids are the dictionary's, and a new UniDic release may renumber them."""
     with open(SETTINGS, encoding="utf-8") as f:
         settings = json.load(f)
     fallback = next(p for p in settings["oovProviderPlugin"] if p["class"] == SIMPLE_OOV)
     expected = ",".join(["DEFAULT", str(fallback["leftId"]), str(fallback["rightId"]), str(fallback["cost"]),
                          *fallback["oovPOS"]])
-    with open(unk_def, encoding="utf-8") as f:
+    with open(os.path.join(converted, "unk.def"), encoding="utf-8") as f:
         defaults = [line.strip() for line in f if line.startswith("DEFAULT,")]
     if expected not in defaults:
         raise SystemExit(f"velkaridict_full: {SETTINGS} names the fallback unknown word {expected}, but the "
@@ -53,16 +53,11 @@ def check_fallback_unknown_word(unk_def: str) -> None:
 
 
 def make(src: str, work: str) -> None:
-    import varezuzad
     from varezuzad import mecab_import
 
-    stats = mecab_import.convert(src, work, None, mecab_import.UNIDIC, copy_matrix=False)
-    print(f"full: {stats.entries} entries, {stats.split_entries} with derived splits", flush=True)
-    check_fallback_unknown_word(os.path.join(work, "unk.def"))
-    shutil.copyfile(default_rewrite_def(), os.path.join(work, "rewrite.def"))
-    varezuzad.build_system_dic(
-        os.path.join(src, "matrix.def"), [os.path.join(work, "lexicon.csv")], os.path.join(work, "system.dic"),
-        description="UniDic (Debian unidic-mecab) converted by varezuzad.mecab_import")
+    convert_and_build(src, work, mecab_import.UNIDIC, "full", copy_matrix=False,
+                      check_converted=check_fallback_unknown_word,
+                      description="UniDic (Debian unidic-mecab) converted by varezuzad.mecab_import")
 
 
 PACKAGE = DictionaryPackage(
