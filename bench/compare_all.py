@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
-"""Every speed comparison of the Python API and the command line in one run, as ratios.
+"""Every speed comparison in one run, as ratios.
 
-    python3 bench/compare_all.py [--corpus FILE] [--repeat N] [--janome]
+    python3 bench/compare_all.py [--corpus FILE] [--repeat N] [--janome] [--sections 1,2,...]
 
 1. Python API: tokenize every line of the corpus and read every morpheme's surface and part of
    speech (Vibrato: surface() and feature(); fugashi: surface and feature). CPU seconds of the
@@ -19,6 +19,12 @@
    control, hashing (no GIL, no shared data) on as many threads: the speed-up the machine
    offers at that moment. The runs are interleaved round by round and each speed-up is taken
    within a round.
+5. The C++ analysis: `varezuzad_analyze --summary` against `mecab -Owakati` in CPU time
+   (bench/analyze_bench.sh, which builds the Release tool).
+6. Building the core dictionary from IPAdic against mecab-dict-index on the same sources
+   (bench/import_bench.py).
+
+--sections picks some of them (default: all; 2 comes with 1).
 
 Vibrato, fugashi, ipadic (and Janome with --janome, which is slow) are installed from PyPI into
 a benchmark-only environment, build/bench-env, never into the project's own. varezuzad runs in
@@ -309,6 +315,7 @@ def main() -> int:
     parser.add_argument("--corpus", default=DEFAULT_CORPUS)
     parser.add_argument("--repeat", type=int, default=3, help="runs per figure; the median is shown")
     parser.add_argument("--janome", action="store_true", help="also run Janome (minutes on the whole corpus)")
+    parser.add_argument("--sections", default="1,2,3,4,5,6", help="comma-separated section numbers to run")
     parser.add_argument("--worker", help=argparse.SUPPRESS)
     parser.add_argument("extra", nargs="*", help=argparse.SUPPRESS)
     args = parser.parse_args()
@@ -316,8 +323,11 @@ def main() -> int:
         run_worker(args.worker, args.corpus, args.extra)
         return 0
 
-    peers = bench_python()
-    prepare_ipadic_utf8()
+    sections = {int(n) for n in args.sections.split(",") if n.strip()}
+    peers = ""
+    if sections & {1, 2}:
+        peers = bench_python()
+        prepare_ipadic_utf8()
     ours = sys.executable
     lines = read_lines(args.corpus)
     size = sum(len(line.encode("utf-8")) + 1 for line in lines)
@@ -325,6 +335,24 @@ def main() -> int:
     print(f"corpus: {args.corpus}, {len(lines)} lines, {size / 1e6:.1f} MB; {cores} cores; "
           f"median of {args.repeat} runs; load average {load_average()}")
 
+    if sections & {1, 2}:
+        python_api(args, ours, peers)
+    if 3 in sections:
+        command_line(args, ours)
+    if 4 in sections:
+        all_cores(args, ours, cores)
+    if 5 in sections:
+        print("\n5. The C++ analysis against mecab -Owakati (CPU s; bench/analyze_bench.sh)", flush=True)
+        subprocess.run(["bash", str(REPO / "bench" / "analyze_bench.sh"), args.corpus, str(args.repeat)], check=True)
+    if 6 in sections:
+        print("\n6. Building the core dictionary from IPAdic against mecab-dict-index (bench/import_bench.py)",
+              flush=True)
+        subprocess.run([ours, str(REPO / "bench" / "import_bench.py"), "--runs", str(args.repeat)], check=True)
+    print(f"\nload average at the end: {load_average()}")
+    return 0
+
+
+def python_api(args: argparse.Namespace, ours: str, peers: str) -> None:
     print("\n1. Python API, tokenize + surface + part of speech of every morpheme (CPU s, median; ratio: the "
           "median over the rounds of the peer's time over varezuzad's)")
     peer_names = ["vibrato", "fugashi"] + (["janome"] if args.janome else [])
@@ -347,9 +375,15 @@ def main() -> int:
     row("binding: loop minus analysis", binding,
         note=f"{binding / loop['morphemes'] * 1e9:.0f} ns per morpheme, {binding / loop['cpu'] * 100:.0f} % of the loop")
 
+
+def cli_command(python: str) -> List[str]:
+    return [python, "-m", "varezuzad", "--no-progress"]
+
+
+def command_line(args: argparse.Namespace, ours: str) -> None:
     print("\n3. Command line on the corpus file, one thread (CPU s of the process, median; ratio: the median "
           "over the rounds of MeCab's time over varezuzad's)")
-    cli = [ours, "-m", "varezuzad", "--no-progress"]
+    cli = cli_command(ours)
     mecab = ["mecab", "-b", "4000000"]
     formats: List[Tuple[str, List[str], List[str]]] = [("MeCab format", [], []), ("wakati", ["-O", "wakati"], ["-Owakati"])]
     commands: Dict[str, Callable[[], Dict[str, float]]] = {}
@@ -362,9 +396,12 @@ def main() -> int:
         row(f"mecab, {label}", median_of(results[f"mecab, {label}"])["cpu"],
             ratio(results, f"mecab, {label}", f"varezuzad -j 1, {label}", "cpu"))
 
+
+def all_cores(args: argparse.Namespace, ours: str, cores: int) -> None:
     print("\n4. All cores (wall s, median; ratio: the median over the rounds of the speed-up over one "
           "thread in the same round)")
     counts = sorted({1, 2, cores})
+    cli = cli_command(ours)
     runs: Dict[str, Callable[[], Dict[str, float]]] = {}
     for n in counts:
         runs[f"cli {n}"] = functools.partial(run_command_once, [*cli, "-j", str(n), args.corpus])
@@ -380,8 +417,6 @@ def main() -> int:
             figures = median_of(results[f"{kind} {n}"])
             speed_up = ratio(results, f"{kind} 1", f"{kind} {n}", "wall") if n > 1 else None
             row(label.format(n=n), figures["wall"], speed_up, f"{figures['cpu']:.2f} s CPU")
-    print(f"\nload average at the end: {load_average()}")
-    return 0
 
 
 if __name__ == "__main__":
