@@ -1,5 +1,7 @@
 #include "plugin/oov/mecab_oov_plugin.h"
 
+#include <array>
+#include <bit>
 #include <charconv>
 #include <optional>
 #include <string>
@@ -26,6 +28,38 @@ constexpr uint32_t kCategoryOrder[MeCabOovPlugin::kCategoryOrderSize] = {
     CategoryType::kUser2,    CategoryType::kUser3,    CategoryType::kUser4,        CategoryType::kNoOovBow,
     CategoryType::kNoOovEow, CategoryType::kAll,
 };
+
+// The order begins with the single-bit values by increasing bit, so a position takes those of
+// its categories by walking the bits of its set from the lowest; the values of several bits
+// follow and are tested one by one.
+constexpr size_t count_single_bit_prefix() {
+  size_t k = 0;
+  while (k < std::size(kCategoryOrder) && std::has_single_bit(kCategoryOrder[k]) &&
+         (k == 0 || kCategoryOrder[k] > kCategoryOrder[k - 1])) {
+    ++k;
+  }
+  return k;
+}
+constexpr size_t kSingleBitEntries = count_single_bit_prefix();
+static_assert([] {
+  for (size_t k = kSingleBitEntries; k < std::size(kCategoryOrder); ++k) {
+    if (std::has_single_bit(kCategoryOrder[k])) return false;
+  }
+  return true;
+}(), "single-bit category values must come first in the order, by increasing bit");
+
+constexpr uint32_t kSingleBits = [] {
+  uint32_t bits = 0;
+  for (size_t k = 0; k < kSingleBitEntries; ++k) bits |= kCategoryOrder[k];
+  return bits;
+}();
+
+// For each bit of kSingleBits, its entry in the order.
+constexpr std::array<uint8_t, 32> kOrderOfBit = [] {
+  std::array<uint8_t, 32> order{};
+  for (size_t k = 0; k < kSingleBitEntries; ++k) order[std::countr_zero(kCategoryOrder[k])] = static_cast<uint8_t>(k);
+  return order;
+}();
 
 // A decimal with an optional leading "+" (and "-" when T is signed), the whole text.
 template <typename T>
@@ -194,14 +228,22 @@ Result<size_t> MeCabOovPlugin::provide_oov(const input_text::InputBuffer& buffer
   const uint32_t set = buffer.cat_of(char_position).bits;
   uint32_t covered = 0;
   size_t added = 0;
-  for (size_t k = 0; k < std::size(kCategoryOrder); ++k) {
-    const uint32_t value = kCategoryOrder[k];
-    if ((set & value) != value || (value & ~covered) == 0) continue;
-    covered |= value;
+  const auto provide = [&](size_t k) {
     if (const int32_t index = order_index_[k]; index >= 0) {
       added += provide_category(categories_[static_cast<size_t>(index)], char_position, run, char_count, other_words,
                                 nodes);
     }
+  };
+  for (uint32_t singles = set & kSingleBits; singles != 0; singles &= singles - 1) {
+    const int bit = std::countr_zero(singles);
+    covered |= uint32_t{1} << bit;
+    provide(kOrderOfBit[static_cast<size_t>(bit)]);
+  }
+  for (size_t k = kSingleBitEntries; k < std::size(kCategoryOrder); ++k) {
+    const uint32_t value = kCategoryOrder[k];
+    if ((set & value) != value || (value & ~covered) == 0) continue;
+    covered |= value;
+    provide(k);
   }
   if (const uint32_t rest = set & ~covered; rest != 0) {
     if (const Category* category = find(rest)) {
