@@ -52,6 +52,7 @@ class Lattice {
     int32_t total;  // best path cost from BOS through the node
     uint32_t prev;  // the best predecessor, or kNoNode
     uint32_t next;  // the next entry ending at the same position, or kNoNode
+    uint32_t unused = 0;  // pads an entry to 32 bytes: indexes scale by a shift, two entries per cache line
   };
 
  public:
