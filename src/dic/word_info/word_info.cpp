@@ -83,15 +83,19 @@ std::vector<Probe> walk_probes(std::span<const uint8_t> entries, uint64_t length
 
   std::array<uint64_t, kProbes> offsets;
   std::array<uint64_t, kProbes> steps;
+  std::array<uint64_t, kProbes> ends;
   for (bool moving = true; moving;) {
     for (size_t i = 0; i < kProbes; ++i) {
       offsets[i] = probes[i].offset;
       steps[i] = probes[i].steps;
+      ends[i] = probes[i].end;
       if (probes[i].moving) probes[i].checkpoints.push_back({offsets[i], steps[i]});
     }
+    // The probes' offsets stay in registers: each step of one probe waits for its last only.
     for (uint64_t step = 0; step < kCheckpointSteps; ++step) {
+#pragma GCC unroll 4
       for (size_t i = 0; i < kProbes; ++i) {
-        const uint64_t size = probe_step(data, length, offsets[i], probes[i].end);
+        const uint64_t size = probe_step(data, length, offsets[i], ends[i]);
         offsets[i] += size;
         steps[i] += size != 0;
       }
