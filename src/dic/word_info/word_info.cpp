@@ -93,7 +93,7 @@ std::vector<Probe> walk_probes(std::span<const uint8_t> entries, uint64_t length
     }
     // The probes' offsets stay in registers: each step of one probe waits for its last only.
     for (uint64_t step = 0; step < kCheckpointSteps; ++step) {
-#pragma GCC unroll 4
+#pragma GCC unroll kProbes
       for (size_t i = 0; i < kProbes; ++i) {
         const uint64_t size = probe_step(data, length, offsets[i], ends[i]);
         offsets[i] += size;
