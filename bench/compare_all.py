@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Every speed comparison in one run, as ratios.
 
-    python3 bench/compare_all.py [--corpus FILE] [--repeat N] [--janome] [--sections 1,2,...]
+    python3 bench/compare_all.py [--corpus FILE] [--repeat N] [--janome] [--sections 1,2,...] [--open-runs N]
 
 1. Python API: tokenize every line of the corpus and read every morpheme's surface and part of
    speech (Vibrato: surface() and feature(); fugashi: surface and feature). CPU seconds of the
@@ -23,6 +23,9 @@
    (bench/analyze_bench.sh, which builds the Release tool).
 6. Building the core dictionary from IPAdic against mecab-dict-index on the same sources
    (bench/import_bench.py).
+7. Opening: `Dictionary()` to a ready tokenizer (import not counted), the first call in each of
+   --open-runs fresh processes (what a user pays) and the later calls in them, against the goal
+   of 5 ms (milliseconds of wall time, medians).
 
 --sections picks some of them (default: all; 2 comes with 1).
 
@@ -315,7 +318,8 @@ def main() -> int:
     parser.add_argument("--corpus", default=DEFAULT_CORPUS)
     parser.add_argument("--repeat", type=int, default=3, help="runs per figure; the median is shown")
     parser.add_argument("--janome", action="store_true", help="also run Janome (minutes on the whole corpus)")
-    parser.add_argument("--sections", default="1,2,3,4,5,6", help="comma-separated section numbers to run")
+    parser.add_argument("--sections", default="1,2,3,4,5,6,7", help="comma-separated section numbers to run")
+    parser.add_argument("--open-runs", type=int, default=31, help="fresh processes of section 7")
     parser.add_argument("--worker", help=argparse.SUPPRESS)
     parser.add_argument("extra", nargs="*", help=argparse.SUPPRESS)
     args = parser.parse_args()
@@ -348,6 +352,8 @@ def main() -> int:
         print("\n6. Building the core dictionary from IPAdic against mecab-dict-index (bench/import_bench.py)",
               flush=True)
         subprocess.run([ours, str(REPO / "bench" / "import_bench.py"), "--runs", str(args.repeat)], check=True)
+    if 7 in sections:
+        opening(args, ours)
     print(f"\nload average at the end: {load_average()}")
     return 0
 
@@ -374,6 +380,31 @@ def python_api(args: argparse.Namespace, ours: str, peers: str) -> None:
     binding = statistics.median(a["cpu"] - b["cpu"] for a, b in zip(results["varezuzad"], results["analysis"]))
     row("binding: loop minus analysis", binding,
         note=f"{binding / loop['morphemes'] * 1e9:.0f} ns per morpheme, {binding / loop['cpu'] * 100:.0f} % of the loop")
+
+
+# One process: the first Dictionary() to a ready tokenizer, then five more, in milliseconds.
+OPENING = """
+import json, statistics, time, varezuzad
+def opening():
+    start = time.perf_counter()
+    varezuzad.Dictionary().tokenizer()
+    return (time.perf_counter() - start) * 1e3
+first = opening()
+print(json.dumps({"first": first, "warm": statistics.median(opening() for _ in range(5))}))
+"""
+
+GOAL_OPENING_MS = 5.0
+
+
+def opening(args: argparse.Namespace, ours: str) -> None:
+    print(f"\n7. Opening: Dictionary().tokenizer(), import not counted (ms of wall time, median over "
+          f"{args.open_runs} fresh processes; goal: the first call <= {GOAL_OPENING_MS:.0f} ms)")
+    runs = [json.loads(subprocess.run([ours, "-c", OPENING], check=True, capture_output=True, text=True).stdout)
+            for _ in range(args.open_runs)]
+    first = statistics.median(run["first"] for run in runs)
+    verdict = "met" if first <= GOAL_OPENING_MS else "missed"
+    print(f"  {'first call in a fresh process':<44} {first:8.2f} ms  goal {verdict}")
+    print(f"  {'later calls in the same process':<44} {statistics.median(run['warm'] for run in runs):8.2f} ms")
 
 
 def cli_command(python: str) -> List[str]:

@@ -210,31 +210,13 @@ std::optional<std::string> packaged_dictionary(std::string_view name) {
   return path;
 }
 
-// The POS table as a tuple of tuples of six str.
-PyRef pos_tuples(const dic::Grammar& grammar) {
-  const auto& table = grammar.pos_list();
-  PyRef tuples = PyRef::steal(PyTuple_New(static_cast<Py_ssize_t>(table.size())));
-  if (!tuples) return {};
-  for (size_t id = 0; id < table.size(); ++id) {
-    PyRef tuple = PyRef::steal(PyTuple_New(6));
-    if (!tuple) return {};
-    for (Py_ssize_t k = 0; k < 6; ++k) {
-      PyObject* text = to_str(table[id][static_cast<size_t>(k)]);
-      if (text == nullptr) return {};
-      PyTuple_SET_ITEM(tuple.get(), k, text);
-    }
-    PyTuple_SET_ITEM(tuples.get(), static_cast<Py_ssize_t>(id), tuple.release());
-  }
-  return tuples;
-}
-
 // The shared handle of an assembled dictionary, complete before anyone shares it.
 Result<Handle> make_handle(std::shared_ptr<const dic::AssembledDictionary> assembled, config::Projection projection,
-                           PyRef pos_tuples, PyRef recipe) {
+                           PyRef recipe) {
   auto handle = std::make_shared<DictionaryHandle>();
   handle->context = analysis::AnalysisContext::of(assembled);
   handle->dictionary = std::move(assembled);
-  handle->pos_tuples = std::move(pos_tuples);
+  handle->pos_tuples.resize(handle->dictionary->grammar().pos_list().size());
   handle->projection = projection;
   handle->recipe = std::move(recipe);
   VZ_ASSIGN_OR_RETURN(handle->default_projector, Projector::build(projection, handle->dictionary->grammar()));
@@ -354,9 +336,7 @@ PyObject* open_dictionary(const OpenRequest& request) {
   if (!recipe) return nullptr;
   auto assembled = dic::assemble(config, analysis::analyze_headword);
   if (!assembled) return raise_error(kConstructContext, assembled.error());
-  PyRef tuples = pos_tuples((*assembled)->grammar());
-  if (!tuples) return nullptr;
-  auto handle = make_handle(std::move(*assembled), config.projection(), std::move(tuples), std::move(recipe));
+  auto handle = make_handle(std::move(*assembled), config.projection(), std::move(recipe));
   if (!handle) return raise_error(kConstructContext, handle.error());
   return DictionaryType::make(std::move(*handle), std::move(config));
 }
@@ -561,7 +541,8 @@ PyObject* d_pos_of(DictionaryObject& self, CallArgs call) {
   if (!open.ok()) return nullptr;
   const Handle& handle = open.handle();
   if (static_cast<uint64_t>(pos_id) >= handle->pos_count()) Py_RETURN_NONE;
-  return Py_NewRef(handle->pos_tuple(static_cast<uint16_t>(pos_id)));
+  PyObject* pos = handle->pos_tuple(static_cast<uint16_t>(pos_id));
+  return pos != nullptr ? Py_NewRef(pos) : nullptr;
 }
 
 PyObject* d_pos_matcher(DictionaryObject& self, CallArgs call) {
@@ -806,6 +787,21 @@ PyMethodDef dictionary_methods[] = {
 };
 
 }  // namespace
+
+PyObject* DictionaryHandle::pos_tuple(uint16_t pos_id) const {
+  PyRef& cached = pos_tuples[pos_id];
+  if (cached) return cached.get();
+  const auto& fields = dictionary->grammar().pos_list()[pos_id];
+  PyRef tuple = PyRef::steal(PyTuple_New(6));
+  if (!tuple) return nullptr;
+  for (Py_ssize_t k = 0; k < 6; ++k) {
+    PyObject* text = to_str(fields[static_cast<size_t>(k)]);
+    if (text == nullptr) return nullptr;
+    PyTuple_SET_ITEM(tuple.get(), k, text);
+  }
+  cached = std::move(tuple);
+  return cached.get();
+}
 
 int dictionary_handle_of(PyObject* object, Handle& out) {
   if (!DictionaryType::check(object)) return 0;

@@ -1,15 +1,16 @@
 // DictionaryHandle: the loaded dictionary as every Python object made from a `Dictionary`
-// shares it — the assembled dictionary, an analysis context over it, the parts of speech
-// converted once to Python tuples (index = POS id) and the default projector of the
+// shares it — the assembled dictionary, an analysis context over it, the parts of speech as
+// Python tuples (index = POS id, each made on first use) and the default projector of the
 // configuration, and the recipe it was opened with (for pickling). Held through one
 // shared_ptr; the last holder releases it.
 //
-// Thread-safety: immutable after creation. The POS tuples are Python objects: they are only
-// touched with the GIL held, and the handle is released by Python objects' deallocators,
-// which run under the GIL.
+// Thread-safety: immutable after creation, but for the cache of POS tuples. Those are Python
+// objects: they are only made and touched with the GIL held, and the handle is released by
+// Python objects' deallocators, which run under the GIL.
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include "analysis/analysis_context.h"
 #include "config/projection.h"
@@ -22,7 +23,9 @@ namespace varezuzad::py {
 struct DictionaryHandle {
   std::shared_ptr<const dic::AssembledDictionary> dictionary;
   analysis::AnalysisContext context;
-  PyRef pos_tuples;  // tuple of tuples of six str
+  // The tuple of six str of each POS id, made when first asked for: converting all of them
+  // (667 for IPAdic, seven objects each) was a sixth of opening a dictionary.
+  mutable std::vector<PyRef> pos_tuples;
   config::Projection projection = config::Projection::Surface;
   ProjectorRef default_projector;
   // What opens this dictionary again in another process: the tuple (config, resource_dir,
@@ -30,9 +33,10 @@ struct DictionaryHandle {
   PyRef recipe;
 
   const dic::LexiconSet& lexicon() const { return dictionary->lexicon_set(); }
-  size_t pos_count() const { return static_cast<size_t>(PyTuple_GET_SIZE(pos_tuples.get())); }
-  // Borrowed reference to the cached tuple of `pos_id` (< pos_count()).
-  PyObject* pos_tuple(uint16_t pos_id) const { return PyTuple_GET_ITEM(pos_tuples.get(), pos_id); }
+  size_t pos_count() const { return pos_tuples.size(); }
+  // Borrowed reference to the cached tuple of `pos_id` (< pos_count()); nullptr with an
+  // exception set when it cannot be made.
+  PyObject* pos_tuple(uint16_t pos_id) const;
 };
 
 using Handle = std::shared_ptr<const DictionaryHandle>;

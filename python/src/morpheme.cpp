@@ -157,7 +157,8 @@ PyObject* m_part_of_speech(MorphemeObject& self) {
   VZ_ACCESS(a, self);
   const uint16_t pos = a.pos_id();
   if (pos >= a.handle()->pos_count()) return raise_internal("POS id " + std::to_string(pos) + " is not in the POS table");
-  return Py_NewRef(a.handle()->pos_tuple(pos));
+  PyObject* tuple = a.handle()->pos_tuple(pos);
+  return tuple != nullptr ? Py_NewRef(tuple) : nullptr;
 }
 
 PyObject* m_part_of_speech_id(MorphemeObject& self) {

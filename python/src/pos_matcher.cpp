@@ -42,7 +42,9 @@ using MatcherIterType = PyType<MatcherIterObject>;
 
 bool from_predicate(const Handle& handle, PyObject* target, PosSet& ids) {
   for (size_t id = 0; id < handle->pos_count(); ++id) {
-    PyRef result = PyRef::steal(PyObject_CallOneArg(target, handle->pos_tuple(static_cast<uint16_t>(id))));
+    PyObject* pos = handle->pos_tuple(static_cast<uint16_t>(id));
+    if (pos == nullptr) return false;
+    PyRef result = PyRef::steal(PyObject_CallOneArg(target, pos));
     if (!result) return false;
     if (!PyBool_Check(result.get())) {
       PyErr_Format(PyExc_TypeError, "the POS predicate must return bool, not %s", Py_TYPE(result.get())->tp_name);
@@ -78,7 +80,9 @@ bool from_iterable(const Handle& handle, PyObject* target, PosSet& ids) {
     }
     bool any = false;
     for (size_t id = 0; id < handle->pos_count(); ++id) {
-      const int m = matches(element.get(), handle->pos_tuple(static_cast<uint16_t>(id)));
+      PyObject* pos = handle->pos_tuple(static_cast<uint16_t>(id));
+      if (pos == nullptr) return false;
+      const int m = matches(element.get(), pos);
       if (m < 0) return false;
       if (m == 1) {
         ids.insert(static_cast<uint16_t>(id));
@@ -164,7 +168,8 @@ PyObject* matcher_iter_next(MatcherIterObject& self) {
   ExclusiveUse use(self.state);
   if (!use) return raise_runtime(kAlreadyBorrowed);
   if (self.next >= self.ids.size()) return nullptr;  // StopIteration
-  return Py_NewRef(self.handle->pos_tuple(self.ids[self.next++]));
+  PyObject* pos = self.handle->pos_tuple(self.ids[self.next++]);
+  return pos != nullptr ? Py_NewRef(pos) : nullptr;
 }
 
 }  // namespace

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
-#include <map>
 
 #include "util/text_fields.h"
 #include "util/unicode.h"
@@ -198,31 +197,49 @@ CategoryType CharacterCategory::category_above_bmp(char32_t code_point) const {
 }
 
 void CharacterCategory::build_bmp_table() {
-  block_index_.assign(256, 0);
+  constexpr uint32_t kBlockSize = 256;
+  block_index_.assign(0x10000 / kBlockSize, 0);
   blocks_.clear();
-  // Most blocks hold one set throughout: those are told apart by that set alone, and only the
-  // few mixed blocks are compared whole.
-  std::map<uint32_t, uint16_t> uniform;
-  std::map<std::vector<uint32_t>, uint16_t> mixed;
-  std::vector<uint32_t> block(256);
-  size_t k = 0;  // index into sets_ of the code point being filled
-  for (uint32_t high = 0; high < 256; ++high) {
-    bool is_uniform = true;
-    for (uint32_t low = 0; low < 256; ++low) {
-      const uint32_t c = (high << 8) | low;
-      while (k < boundaries_.size() && boundaries_[k] <= c) ++k;
-      block[low] = sets_[k];
-      is_uniform &= block[low] == block[0];
+  // Most blocks hold one set throughout (no boundary inside them): those are told apart by that
+  // set alone, and only the few mixed blocks are filled and compared whole. Equal blocks are
+  // stored once, numbered in order of first appearance.
+  std::vector<std::pair<uint32_t, uint16_t>> uniform;  // set, block
+  std::vector<uint16_t> mixed;                         // blocks
+  const auto stored = [this](uint16_t index) { return blocks_.begin() + size_t{index} * kBlockSize; };
+  size_t k = 0;  // sets_[k] holds the first code point of the block
+  for (uint32_t high = 0; high < block_index_.size(); ++high) {
+    const uint32_t begin = high * kBlockSize;
+    const uint32_t end = begin + kBlockSize;
+    while (k < boundaries_.size() && boundaries_[k] <= begin) ++k;
+    const auto next = static_cast<uint16_t>(blocks_.size() / kBlockSize);
+    if (k == boundaries_.size() || boundaries_[k] >= end) {
+      const auto found = std::find_if(uniform.begin(), uniform.end(), [&](const auto& u) { return u.first == sets_[k]; });
+      if (found != uniform.end()) {
+        block_index_[high] = found->second;
+        continue;
+      }
+      uniform.emplace_back(sets_[k], next);
+      blocks_.resize(blocks_.size() + kBlockSize, sets_[k]);
+      block_index_[high] = next;
+      continue;
     }
-    const auto next = static_cast<uint16_t>(blocks_.size() / 256);
-    uint16_t index = next;
-    if (is_uniform) {
-      index = uniform.try_emplace(block[0], next).first->second;
-    } else {
-      index = mixed.try_emplace(block, next).first->second;
+    // A mixed block: appended, then dropped again when an equal one is stored already.
+    blocks_.resize(blocks_.size() + kBlockSize);
+    size_t set = k;
+    for (uint32_t c = begin; c < end; ++c) {
+      if (set < boundaries_.size() && boundaries_[set] <= c) ++set;
+      blocks_[size_t{next} * kBlockSize + (c - begin)] = sets_[set];
     }
-    if (index == next) blocks_.insert(blocks_.end(), block.begin(), block.end());
-    block_index_[high] = index;
+    const auto found = std::find_if(mixed.begin(), mixed.end(), [&](uint16_t index) {
+      return std::equal(stored(index), stored(index) + kBlockSize, stored(next));
+    });
+    if (found != mixed.end()) {
+      blocks_.resize(blocks_.size() - kBlockSize);
+      block_index_[high] = *found;
+      continue;
+    }
+    mixed.push_back(next);
+    block_index_[high] = next;
   }
 }
 

@@ -1,6 +1,7 @@
 #include "dic/word_info/word_info.h"
 
 #include <algorithm>
+#include <array>
 
 #include "dic/format/codec.h"
 #include "dic/read/byte_reader.h"
@@ -15,6 +16,116 @@ uint64_t stored_elements(const uint8_t* entry) {
   const auto positive = [](uint8_t byte) { return uint64_t(std::max<int>(static_cast<int8_t>(byte), 0)); };
   return uint64_t{entry[F::kCountC]} + positive(entry[F::kCountB]) + positive(entry[F::kCountA]) +
          positive(entry[F::kCountStructure]) + uint64_t{entry[F::kCountSynonyms]};
+}
+
+// The size of the entry at `offset` when the common checks settle it: the header inside the
+// first `length` bytes, no user data, counts in range, the lists inside too. 0 when they do not:
+// entry_size decides (the exact error, or the size of an entry with user data).
+uint64_t quick_entry_size(const uint8_t* data, uint64_t length, uint64_t offset) {
+  if (length - std::min(offset, length) < F::kHeaderSize) return 0;
+  const uint8_t* entry = data + offset;
+  if (entry[F::kHasUserData] != 0 || entry[F::kCountC] > kMaxListElements ||
+      entry[F::kCountSynonyms] > kMaxListElements) {
+    return 0;
+  }
+  const uint64_t size = entry_size_for(stored_elements(entry), false, 0);
+  return size <= length - offset ? size : 0;
+}
+
+// A walk over entries from a guessed start that takes quick steps only, noting where it stood
+// every kCheckpointSteps steps. Where the load-time walk stands on one of those places, the
+// entries from there to the probe's end are known to pass.
+struct Probe {
+  struct Checkpoint {
+    uint64_t offset;
+    uint64_t steps;  // steps taken before it
+  };
+  uint64_t offset = 0;
+  uint64_t end = 0;  // the probe stops here (where the next one started)
+  uint64_t steps = 0;
+  uint64_t fresh_starts = 0;
+  bool moving = true;
+  std::vector<Checkpoint> checkpoints;
+};
+
+// Parts this large are walked with probes (a smaller one is over before they pay).
+constexpr uint64_t kProbedPartSize = uint64_t{1} << 16;
+constexpr size_t kProbes = 4;
+constexpr uint64_t kCheckpointSteps = 64;
+// A probe that has found no entry after this many fresh starts gives up: the bytes are not what
+// the builder writes, and the walk itself will tell what is wrong with them.
+constexpr uint64_t kMaxFreshStarts = 64;
+
+// The quick step of a probe without branches (they would stall the probes in step): the entry's
+// size when quick_entry_size would give it and the probe is before its end, else 0. Needs
+// length >= kHeaderSize.
+uint64_t probe_step(const uint8_t* data, uint64_t length, uint64_t offset, uint64_t end) {
+  const uint8_t* entry = data + std::min(offset, length - F::kHeaderSize);  // read inside the part whatever offset is
+  const uint64_t size = entry_size_for(stored_elements(entry), false, 0);
+  const bool quick = offset < end && length - std::min(offset, length) >= F::kHeaderSize &&
+                     entry[F::kHasUserData] == 0 && entry[F::kCountC] <= kMaxListElements &&
+                     entry[F::kCountSynonyms] <= kMaxListElements && size <= length - offset;
+  return quick ? size : 0;
+}
+
+// Probes from the first entry and from 8-aligned guesses at 1/4, 2/4 and 3/4 of the part, walked
+// in step, each until it reaches the start of the next one. A probe held up by an entry that
+// needs entry_size steps over it when entry_size accepts it; one that stands on bytes that are
+// no entry starts afresh 8 bytes on (a guess that has not met the real path yet).
+std::vector<Probe> walk_probes(std::span<const uint8_t> entries, uint64_t length) {
+  const uint8_t* const data = entries.data();
+  std::vector<Probe> probes(kProbes);
+  for (size_t i = 0; i < kProbes; ++i) {
+    probes[i].offset = i == 0 ? kFirstEntryOffset : length / kProbes * i / kEntryAlignment * kEntryAlignment;
+    probes[i].checkpoints.reserve(length / kProbes / F::kHeaderSize / kCheckpointSteps + 2);
+  }
+  for (size_t i = 0; i < kProbes; ++i) probes[i].end = i + 1 < kProbes ? probes[i + 1].offset : length;
+
+  std::array<uint64_t, kProbes> offsets;
+  std::array<uint64_t, kProbes> steps;
+  std::array<uint64_t, kProbes> ends;
+  for (bool moving = true; moving;) {
+    for (size_t i = 0; i < kProbes; ++i) {
+      offsets[i] = probes[i].offset;
+      steps[i] = probes[i].steps;
+      ends[i] = probes[i].end;
+      if (probes[i].moving) probes[i].checkpoints.push_back({offsets[i], steps[i]});
+    }
+    // The probes' offsets stay in registers: each step of one probe waits for its last only.
+    for (uint64_t step = 0; step < kCheckpointSteps; ++step) {
+#pragma GCC unroll kProbes
+      for (size_t i = 0; i < kProbes; ++i) {
+        const uint64_t size = probe_step(data, length, offsets[i], ends[i]);
+        offsets[i] += size;
+        steps[i] += size != 0;
+      }
+    }
+    moving = false;
+    for (size_t i = 0; i < kProbes; ++i) {
+      Probe& probe = probes[i];
+      probe.offset = offsets[i];
+      probe.steps = steps[i];
+      if (!probe.moving) continue;
+      if (probe.offset >= probe.end) {
+        probe.moving = false;
+        continue;
+      }
+      moving = true;
+      if (probe_step(data, length, probe.offset, probe.end) != 0) continue;
+      if (const Result<uint64_t> size = entry_size(entries, probe.offset)) {
+        probe.offset += *size;
+        ++probe.steps;
+      } else if (i == 0 || probe.fresh_starts == kMaxFreshStarts) {
+        probe.moving = false;  // the walk itself reports this entry
+      } else {
+        ++probe.fresh_starts;
+        probe.offset += kEntryAlignment;
+        probe.steps = 0;
+        probe.checkpoints.clear();
+      }
+    }
+  }
+  return probes;
 }
 
 // Reads a list of `count` u32 values, or copies `previous` when the stored count is negative.
@@ -116,26 +227,42 @@ Result<bool> EntryWalk::next(uint32_t& word_pointer) {
 }
 
 Status validate_entries(std::span<const uint8_t> entries, uint32_t count) {
-  // Opening a dictionary walks every entry, so the common entry (no user data, counts in
-  // range, inside the part) is sized inline; anything else goes through entry_size, which
-  // gives the exact error or the size of an entry with user data.
+  // Opening a dictionary walks every entry, and each entry's size gives the next one's offset:
+  // a chain of dependent loads that keeps the processor waiting. On a large part, probes from
+  // guessed starts walk other stretches of it at the same time (see walk_probes); the walk
+  // below then takes entry after entry with the exact checks, and where it stands on a probe's
+  // path it skips to where that probe stopped, with the same result. A guess that is no entry
+  // start costs time only: its probe either joins the entries' real path or is never met.
   const uint8_t* const data = entries.data();
   const uint64_t length = std::min<uint64_t>(entries.size(), kEntryOffsetLimit);
+  const std::vector<Probe> probes = length >= kProbedPartSize ? walk_probes(entries, length) : std::vector<Probe>{};
+  size_t probe = 0;
+  size_t checkpoint = 0;
   uint64_t offset = kFirstEntryOffset;
-  for (uint32_t left = count; left > 0; --left) {
-    if (length - std::min(offset, length) >= F::kHeaderSize) [[likely]] {
-      const uint8_t* entry = data + offset;
-      if (entry[F::kHasUserData] == 0 && entry[F::kCountC] <= kMaxListElements &&
-          entry[F::kCountSynonyms] <= kMaxListElements) [[likely]] {
-        const uint64_t size = entry_size_for(stored_elements(entry), false, 0);
-        if (size <= length - offset) [[likely]] {
-          offset += size;
-          continue;
-        }
+  uint64_t left = count;
+  while (left > 0) {
+    while (probe < probes.size()) {
+      const std::vector<Probe::Checkpoint>& points = probes[probe].checkpoints;
+      while (checkpoint < points.size() && points[checkpoint].offset < offset) ++checkpoint;
+      if (checkpoint == points.size()) {  // past this probe's path: it was not on the real one
+        ++probe;
+        checkpoint = 0;
+        continue;
       }
+      if (points[checkpoint].offset != offset) break;
+      const uint64_t passed = probes[probe].steps - points[checkpoint].steps;
+      if (passed >= left) return {};
+      left -= passed;
+      offset = probes[probe].offset;
+      ++probe;
+      checkpoint = 0;
     }
-    VZ_ASSIGN_OR_RETURN(const uint64_t size, entry_size(entries, offset));
+    uint64_t size = quick_entry_size(data, length, offset);
+    if (size == 0) [[unlikely]] {
+      VZ_ASSIGN_OR_RETURN(size, entry_size(entries, offset));
+    }
     offset += size;
+    --left;
   }
   return {};
 }

@@ -1,55 +1,21 @@
 #include "plugin/input_text/default_input_text_plugin.h"
 
 #include <unicode/normalizer2.h>
-#include <unicode/uchar.h>
 #include <unicode/unistr.h>
 #include <unicode/locid.h>
 
 #include <algorithm>
-#include <array>
 #include <unordered_map>
 
 #include "config/config.h"
 #include "config/json_document.h"
+#include "plugin/input_text/attention.h"
 #include "plugin/plugin_error.h"
 #include "util/text_fields.h"
 #include "util/unicode.h"
 
 namespace varezuzad::plugin {
 namespace {
-
-bool is_uppercase(char32_t c) {
-  if (c < 0x80) return c >= U'A' && c <= U'Z';
-  if (c < 0xC0) return false;
-  return u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_UPPERCASE) != 0;
-}
-
-bool quick_check_yes(char32_t c) {
-  return u_getIntPropertyValue(static_cast<UChar32>(c), UCHAR_NFKC_QUICK_CHECK) == UNORM_YES;
-}
-
-// One bit per BMP code point: set when the character needs a closer look (NFKC quick check
-// not Yes, a non-zero combining class, or uppercase). A clear bit means "stays as it is".
-class AttentionTable {
- public:
-  AttentionTable() {
-    for (char32_t c = 0; c < 0x10000; ++c) {
-      if (c >= 0xD800 && c <= 0xDFFF) continue;
-      if (!quick_check_yes(c) || u_getCombiningClass(static_cast<UChar32>(c)) != 0 || is_uppercase(c)) {
-        bits_[c >> 6] |= uint64_t{1} << (c & 63);
-      }
-    }
-  }
-  bool needs_look(char32_t c) const { return c >= 0x10000 || ((bits_[c >> 6] >> (c & 63)) & 1) != 0; }
-
- private:
-  std::array<uint64_t, 0x10000 / 64> bits_{};
-};
-
-const AttentionTable& attention() {
-  static const AttentionTable table;
-  return table;
-}
 
 // The new form of one character: lowercased (full mapping) when uppercase, NFKC-normalized
 // when `normalize`.
@@ -141,7 +107,6 @@ Status DefaultInputTextPlugin::load_rewrite_def(std::string_view text) {
   ignore_ = std::move(ignore);
   replacements_ = std::move(replacements);
   matcher_ = std::move(*matcher);
-  attention();  // build the shared table now rather than during the first analysis
   return {};
 }
 
@@ -150,10 +115,9 @@ bool DefaultInputTextPlugin::is_ignored(char32_t c) const {
 }
 
 bool DefaultInputTextPlugin::needs_normalization(std::span<const char32_t> chars) {
-  const AttentionTable& table = attention();
   uint8_t last_class = 0;
   for (const char32_t c : chars) {
-    if (!table.needs_look(c)) {
+    if (!needs_look(c)) {
       last_class = 0;
       continue;
     }
@@ -187,7 +151,6 @@ Status DefaultInputTextPlugin::rewrite_impl(const input_text::InputBuffer& buffe
 
 void DefaultInputTextPlugin::rewrite_normalizing(std::string_view text, std::span<const char32_t> chars,
                                                  input_text::EditList& edits) const {
-  const AttentionTable& table = attention();
   size_t covered_to = 0;  // bytes below this lie inside a replacement already made
   size_t byte = 0;
   for (const char32_t c : chars) {
@@ -203,7 +166,7 @@ void DefaultInputTextPlugin::rewrite_normalizing(std::string_view text, std::spa
       if (c >= U'A' && c <= U'Z') edits.replace(begin, byte, static_cast<char32_t>(c + (U'a' - U'A')));
       continue;
     }
-    if (!table.needs_look(c)) continue;  // not uppercase and quick check Yes: unchanged
+    if (!needs_look(c)) continue;  // not uppercase and quick check Yes: unchanged
 
     const bool upper = is_uppercase(c);
     const bool normalize = !is_ignored(c) && !quick_check_yes(c);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "dic/dictionary_fixture.h"
 
 namespace varezuzad::dic {
@@ -213,6 +215,90 @@ TEST(WordInfoTest, LoadWalkRejectsCorruptEntries) {
   EXPECT_EQ(entry_size(good, 36).error().display(), "word info entry id at byte offset 36 is not aligned");
   EXPECT_EQ(entry_size(good, 0x80000000ull).error().display(),
             "word info entry id at byte offset 2147483648 is too large");
+}
+
+// The walk over a whole part entry by entry with the exact checks: what validate_entries must
+// answer, however it gets there.
+std::string walk_each_entry(std::span<const uint8_t> bytes, uint32_t count) {
+  EntryWalk walk(bytes, count);
+  uint32_t pointer = 0;
+  while (true) {
+    const Result<bool> more = walk.next(pointer);
+    if (!more) return more.error().display();
+    if (!*more) return "ok";
+  }
+}
+
+std::string validate(std::span<const uint8_t> bytes, uint32_t count) {
+  const Status status = validate_entries(bytes, count);
+  return status ? "ok" : status.error().display();
+}
+
+// A part large enough for the walk to run ahead from guessed places in it: mostly headers
+// alone, with split lists, repeated lists, synonyms and user data among them.
+std::vector<uint8_t> large_entries_part(std::vector<uint32_t>& pointers) {
+  std::vector<Entry> entries(3000);
+  for (size_t i = 0; i < entries.size(); ++i) {
+    Entry& e = entries[i];
+    e.left_id = e.right_id = static_cast<int16_t>(i % 1300);
+    e.cost = static_cast<int16_t>(i * 7);
+    e.pos_id = static_cast<uint16_t>(i % 90);
+    e.headword = e.reading = static_cast<uint32_t>(i * 2654435761u);
+    e.normalized = e.dictionary_form = static_cast<uint32_t>(i);
+    e.index_form_length = static_cast<uint16_t>(i % 30);
+    e.splits_b = e.splits_a = e.word_structure = std::vector<uint32_t>{};
+    if (i % 7 == 0) {
+      e.splits_c = {1, 2, 3};
+      e.splits_b = e.splits_a = e.word_structure = std::nullopt;
+    }
+    if (i % 5 == 0) e.synonyms = {9};
+    if (i % 53 == 0) e.user_data = std::string(i % 9, 'x');
+  }
+  return testing::entries_part(entries, &pointers);
+}
+
+TEST(WordInfoTest, LoadWalkOfALargePartAnswersAsTheEntryByEntryWalk) {
+  std::vector<uint32_t> pointers;
+  const std::vector<uint8_t> good = large_entries_part(pointers);
+  const auto count = static_cast<uint32_t>(pointers.size());
+  ASSERT_GE(good.size(), 1u << 16);
+  for (const uint32_t n : {count, count - 1, count / 3, uint32_t{1}, uint32_t{0}}) {
+    EXPECT_EQ(validate(good, n), "ok") << n;
+  }
+  EXPECT_EQ(validate(good, count + 1), "failed to load word info entry size at byte offset " + std::to_string(good.size()));
+
+  // Damaged count bytes and user-data flags (each entry's bytes 26 to 31) at random entries, at
+  // the entries around each quarter of the part and at the last one; and parts cut short.
+  std::mt19937 random(7);
+  std::vector<size_t> damaged;
+  for (int i = 0; i < 150; ++i) damaged.push_back(random() % pointers.size());
+  for (size_t quarter = 1; quarter < 4; ++quarter) {
+    const size_t at = std::lower_bound(pointers.begin(), pointers.end(), good.size() / 4 * quarter / 8) - pointers.begin();
+    for (size_t k = at - 2; k < at + 2; ++k) damaged.push_back(k);
+  }
+  damaged.push_back(pointers.size() - 1);
+  size_t failures = 0;
+  for (const size_t index : damaged) {
+    for (int trial = 0; trial < 3; ++trial) {
+      std::vector<uint8_t> bytes = good;
+      bytes[entry_offset_of(pointers[index]) + 26 + random() % 6] = static_cast<uint8_t>(random());
+      const std::string expected = walk_each_entry(bytes, count);
+      failures += expected != "ok";
+      ASSERT_EQ(validate(bytes, count), expected) << "entry " << index;
+    }
+  }
+  EXPECT_GT(failures, 100u);  // most damage is caught, by both walks
+  for (const size_t cut : {good.size() - 8, good.size() / 2, size_t{1} << 16}) {
+    const auto part = std::span(good).first(cut);
+    ASSERT_EQ(validate(part, count), walk_each_entry(part, count)) << cut;
+  }
+  // The good entries followed by noise, and a part of zero bytes (headers alone, all of them).
+  std::vector<uint8_t> noisy = good;
+  for (size_t i = noisy.size() / 2; i < noisy.size(); ++i) noisy[i] = static_cast<uint8_t>(random());
+  EXPECT_EQ(validate(noisy, count), walk_each_entry(noisy, count));
+  const std::vector<uint8_t> zeros(1 << 17);
+  EXPECT_EQ(validate(zeros, 4095), "ok");
+  EXPECT_EQ(validate(zeros, 4096), "failed to load word info entry size at byte offset 131072");
 }
 
 }  // namespace
