@@ -378,39 +378,35 @@ class RowParser {
   }
 
   CauseResult<ListRange> parse_synonyms(std::string_view raw) {
-    ListRange range{static_cast<uint32_t>(collector_.synonyms.size()), 0};
-    if (raw.empty()) return range;
-    if (raw == "*") {
-      if (legacy_) return range;
-      return fail_cause(cause::invalid_split("*"));
-    }
-    auto parsed = for_each_piece(raw, '/', [&](std::string_view piece) -> CauseResult<void> {
+    return parse_list(raw, collector_.synonyms, [](std::string_view piece) -> CauseResult<uint32_t> {
       auto value = parse_u32(piece);
       if (!value) return fail_cause(cause::invalid_u32_literal(piece));
-      collector_.synonyms.push_back(*value);
-      return {};
+      return *value;
     });
-    if (!parsed) return fail_cause(std::move(parsed).error());
-    range.size = static_cast<uint32_t>(collector_.synonyms.size() - range.begin);
-    if (range.size > kMaxListItems) return fail_cause(cause::invalid_size(range.size, kMaxListItems));
-    return range;
   }
 
   CauseResult<ListRange> parse_ref_list(std::string_view raw) {
-    ListRange range{static_cast<uint32_t>(collector_.refs.size()), 0};
+    return parse_list(raw, collector_.refs, [&](std::string_view piece) { return parse_reference(piece); });
+  }
+
+  // A "/"-separated list, each piece read by `parse_one` and appended to `items`; the range of
+  // the appended items. Empty is an empty list, and so is "*" in legacy files.
+  template <class T, class ParseOne>
+  CauseResult<ListRange> parse_list(std::string_view raw, std::vector<T>& items, ParseOne&& parse_one) {
+    ListRange range{static_cast<uint32_t>(items.size()), 0};
     if (raw.empty()) return range;
     if (raw == "*") {
       if (legacy_) return range;
       return fail_cause(cause::invalid_split("*"));
     }
     auto parsed = for_each_piece(raw, '/', [&](std::string_view piece) -> CauseResult<void> {
-      auto ref = parse_reference(piece);
-      if (!ref) return fail_cause(ref.error());
-      collector_.refs.push_back(*ref);
+      auto item = parse_one(piece);
+      if (!item) return fail_cause(std::move(item).error());
+      items.push_back(std::move(*item));
       return {};
     });
     if (!parsed) return fail_cause(std::move(parsed).error());
-    range.size = static_cast<uint32_t>(collector_.refs.size() - range.begin);
+    range.size = static_cast<uint32_t>(items.size() - range.begin);
     if (range.size > kMaxListItems) return fail_cause(cause::invalid_size(range.size, kMaxListItems));
     return range;
   }
