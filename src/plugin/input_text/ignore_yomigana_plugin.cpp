@@ -93,8 +93,10 @@ Status IgnoreYomiganaPlugin::configure(const nlohmann::json& settings, const dic
   const std::string right_class = char_class(right);
   if (right_class.empty()) return fail(empty_class_error("rightBrackets"));
 
+  // The kanji is a look-behind, so that the match starts at a bracket: the engine then skips
+  // ahead to the bytes that can begin one instead of trying the large kanji class everywhere.
   const std::string pattern =
-      kanji + "(" + left_class + kana + "{1," + std::to_string(max_length) + "}" + right_class + ")";
+      "(?<=" + kanji + ")(" + left_class + kana + "{1," + std::to_string(max_length) + "}" + right_class + ")";
   auto compiled = RegexPattern::compile(pattern);
   if (!compiled) return fail(plugin_error(PluginErrorKind::InvalidDataFormat, std::move(compiled.error())));
   left_brackets_ = std::move(left);
