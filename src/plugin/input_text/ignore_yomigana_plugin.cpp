@@ -99,6 +99,7 @@ Status IgnoreYomiganaPlugin::configure(const nlohmann::json& settings, const dic
       "(?<=" + kanji + ")(" + left_class + kana + "{1," + std::to_string(max_length) + "}" + right_class + ")";
   auto compiled = RegexPattern::compile(pattern);
   if (!compiled) return fail(plugin_error(PluginErrorKind::InvalidDataFormat, std::move(compiled.error())));
+  left_brackets_present_ = RequiredChars(left);
   left_brackets_ = std::move(left);
   right_brackets_ = std::move(right);
   max_yomigana_length_ = max_length;
@@ -108,6 +109,7 @@ Status IgnoreYomiganaPlugin::configure(const nlohmann::json& settings, const dic
 
 Status IgnoreYomiganaPlugin::rewrite_impl(const input_text::InputBuffer& buffer, input_text::EditList& edits) const {
   const std::string_view text = buffer.current();
+  if (!left_brackets_present_.found_in(text)) return {};
   RegexPattern::Span spans[2];
   size_t from = 0;
   while (from < text.size() && pattern_.search(text, from, spans)) {

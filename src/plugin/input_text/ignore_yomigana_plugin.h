@@ -16,6 +16,7 @@
 #include "analysis/plugin/input_text_plugin.h"
 #include "dic/character_category.h"
 #include "plugin/regex_pattern.h"
+#include "plugin/required_chars.h"
 
 namespace varezuzad::plugin {
 
@@ -33,6 +34,7 @@ class IgnoreYomiganaPlugin final : public InputTextPlugin {
   std::vector<char32_t> right_brackets_;
   uint64_t max_yomigana_length_ = 0;
   RegexPattern pattern_;
+  RequiredChars left_brackets_present_;
 };
 
 }  // namespace varezuzad::plugin

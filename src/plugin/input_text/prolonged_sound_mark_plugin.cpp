@@ -43,6 +43,7 @@ Status ProlongedSoundMarkPlugin::configure(const nlohmann::json& settings) {
   auto compiled = RegexPattern::compile(pattern);
   if (!compiled) return fail(plugin_error(PluginErrorKind::InvalidDataFormat, std::move(compiled.error())));
   runs_ = std::move(*compiled);
+  marks_present_ = RequiredChars(marks);
   marks_ = std::move(marks);
   replacement_ = std::move(replacement);
   return {};
@@ -51,6 +52,7 @@ Status ProlongedSoundMarkPlugin::configure(const nlohmann::json& settings) {
 Status ProlongedSoundMarkPlugin::rewrite_impl(const input_text::InputBuffer& buffer,
                                               input_text::EditList& edits) const {
   const std::string_view text = buffer.current();
+  if (!marks_present_.found_in(text)) return {};
   RegexPattern::Span run[1];
   size_t from = 0;
   while (from < text.size() && runs_.search(text, from, run)) {

@@ -13,6 +13,7 @@
 
 #include "analysis/plugin/input_text_plugin.h"
 #include "plugin/regex_pattern.h"
+#include "plugin/required_chars.h"
 
 namespace varezuzad::plugin {
 
@@ -29,6 +30,7 @@ class ProlongedSoundMarkPlugin final : public InputTextPlugin {
   std::string replacement_;
   std::vector<char32_t> marks_;  // sorted, unique
   RegexPattern runs_;
+  RequiredChars marks_present_;
 };
 
 }  // namespace varezuzad::plugin
