@@ -346,7 +346,7 @@ def _add_build_user_arguments(parser: argparse.ArgumentParser) -> None:
 
 
 def _add_import_mecab_arguments(parser: argparse.ArgumentParser) -> None:
-    from .mecab_import import IPADIC, PROFILES
+    from .mecab_profiles import IPADIC, PROFILES
 
     parser.add_argument("src_dir", metavar="SRC_DIR", help="source directory (*.csv, matrix.def, char.def, unk.def)")
     parser.add_argument("out_dir", metavar="OUT_DIR", help="directory receiving the converted files")
