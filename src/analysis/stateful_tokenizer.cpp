@@ -138,6 +138,7 @@ Status StatefulTokenizer::fill_lattice(size_t n) {
       node.left_id = params.left_id;
       node.right_id = params.right_id;
       node.cost = params.cost;
+      oov_nodes_.push_back(node);
       if constexpr (kBridges) {
         lattice_.insert_from(from, node, grammar);
       } else {
