@@ -28,6 +28,11 @@ function(vz_add_layer name)
   endforeach()
 
   add_library(varezuzad_${name} STATIC ${sources})
+  # Linked into the extension module, a symbol of default visibility is exported and may be
+  # interposed, so the optimizer keeps every call to it a call; hidden, the link-time
+  # optimizer inlines across units as it does in the tools. Nothing outside links against
+  # the module's symbols (plugin libraries receive objects, not symbols).
+  set_target_properties(varezuzad_${name} PROPERTIES CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
   target_include_directories(varezuzad_${name} PUBLIC ${include_dir})
   target_link_libraries(varezuzad_${name} PUBLIC ${layer_LINKS})
 endfunction()
