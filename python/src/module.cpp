@@ -1,6 +1,7 @@
 // The extension module `varezuzad`: multi-phase initialisation with one execution slot that
 // adds the classes and the build functions. Nothing else happens at import.
 #include "build_functions.h"
+#include "csv_columns.h"
 #include "dictionary.h"
 #include "module_items.h"
 #include "morpheme.h"
@@ -27,6 +28,7 @@ constexpr AddToModule kModuleItems[] = {
     add_pre_tokenizer,
     add_build_functions,
     add_word_parts,
+    add_csv_columns,
 };
 
 int exec_module(PyObject* module) {

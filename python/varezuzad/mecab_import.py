@@ -34,6 +34,7 @@ import csv
 import dataclasses
 import gc
 import io
+import itertools
 import operator
 import os
 import shutil
@@ -44,7 +45,7 @@ from typing import Callable, Dict, FrozenSet, Iterator, List, Mapping, Optional,
 from .atomic_output import open_replaced_on_success, replaced_on_success
 from .errors import VelkariError
 from .mecab_profiles import IPADIC, PROFILES, UNIDIC, Pos, SourceProfile, pos_has_prefix
-from .varezuzad import TextNormalizer
+from .varezuzad import TextNormalizer, _csv_columns
 
 __all__ = [
     "IPADIC", "UNIDIC", "PROFILES", "SourceProfile", "MecabSourceError", "ConversionStats", "SourceLexicon",
@@ -297,44 +298,48 @@ class _LexiconReader:
         p = self.profile
         lexicon = self.lexicon
         text = _read_text(path, encoding)
-        lines = text.split("\n")
-        if lines and not lines[-1]:
-            lines.pop()
+        # Fields after the last one read stay unsplit (UniDic rows have 33).
+        last = max(p.pos_column + 5, p.reading_column, p.base_form_column, p.normalized_form_column or 0)
+        # Column k holds field k of every row; None where a row is too short to have it.
+        columns: List[List[Optional[str]]]
+        plain = _csv_columns(text, max(last + 1, p.min_fields))
         numbers: Optional[List[int]] = None  # source line of each row when blank lines were left out
-        if not all(lines) or any(map(str.isspace, lines)):
-            numbers = [n for n, line in enumerate(lines, start=1) if line.strip()]
-            lines = [lines[n - 1] for n in numbers]
+        lengths: Optional[List[int]] = None  # fields of each row, when some may lack fields
+        if plain is not None:
+            columns = cast(List[List[Optional[str]]], plain)
+        else:
+            rows, numbers = _split_rows(text, path, last)
+            lengths = list(map(len, rows))
+            columns = [list(c) for c in itertools.zip_longest(*rows)][:last + 1]
+            columns += [[None] * len(rows) for _ in range(last + 1 - len(columns))]
 
         def where(row: int) -> str:
             return f"{path}:{numbers[row] if numbers is not None else row + 1}"
 
-        # Fields after the last one read stay unsplit (UniDic rows have 33).
-        last = max(p.pos_column + 5, p.reading_column, p.base_form_column, p.normalized_form_column or 0)
-        rows = [line.split(",", last + 1) for line in lines]
-        if '"' in text:
-            for i, line in enumerate(lines):
-                if '"' in line:
-                    rows[i] = _split_quoted(line, where(i))
-        if not rows:
+        if not columns[0]:
             return
-        if (min(map(len, rows)) < p.min_fields
-                or not self.left_ids.issuperset([f[1] for f in rows])
-                or not self.right_ids.issuperset([f[2] for f in rows])
-                or not self.costs.issuperset([f[3] for f in rows])):
-            self._check_rows(rows, where)
-        surfaces = [f[0] for f in rows]
+        if ((lengths is not None and min(lengths) < p.min_fields)
+                or not self.left_ids.issuperset(columns[1])
+                or not self.right_ids.issuperset(columns[2])
+                or not self.costs.issuperset(columns[3])):
+            self._check_rows(columns, lengths, where)
+        # Every row has the fields before min_fields.
+        fields = cast(List[List[str]], columns)
+        surfaces = fields[0]
         if "" in surfaces:
             # A word without a surface can never be found (UniDic 3.1 has one): it is left out.
             kept = [i for i, surface in enumerate(surfaces) if surface]
-            self.stats.empty_surfaces_skipped += len(rows) - len(kept)
-            rows, lines, surfaces = [rows[i] for i in kept], [lines[i] for i in kept], [surfaces[i] for i in kept]
+            self.stats.empty_surfaces_skipped += len(surfaces) - len(kept)
+            columns = [[column[i] for i in kept] for column in columns]
             numbers = [numbers[i] if numbers is not None else i + 1 for i in kept]
+            fields = cast(List[List[str]], columns)
+            surfaces = fields[0]
 
         first_row = len(lexicon)
         lexicon.surfaces += surfaces
-        lexicon.params += [f"{f[1]},{f[2]},{f[3]}" for f in rows]
-        begin, end = p.pos_column, p.pos_column + 6
-        pos_keys = [tuple(f[begin:end]) for f in rows]
+        lexicon.params += map(_params_text, fields[1], fields[2], fields[3])
+        begin = p.pos_column
+        pos_keys = list(zip(*fields[begin:begin + 6]))
         found = list(map(self.pos_ids.get, pos_keys))
         if None in found:
             for i in [i for i, pos_id in enumerate(found) if pos_id is None]:
@@ -343,31 +348,31 @@ class _LexiconReader:
                 found[i] = self.pos_ids[pos_keys[i]]
         pos_ids = cast(List[int], found)
         lexicon.pos_ids += pos_ids
-        column = p.reading_column
         # Rows without a reading use their surface (the very same object, which is counted).
-        readings = [f[column] if len(f) > column and f[column] != "*" and f[column] else f[0] for f in rows]
+        readings = [r if r and r != "*" else s for r, s in zip(columns[p.reading_column], surfaces)]
         self.stats.readings_from_surface += sum(map(operator.is_, readings, surfaces))
         lexicon.readings += readings
-        column = p.base_form_column
-        lexicon.base_forms += [f[column] for f in rows]
-        lexicon.normalized_forms += self._normalized_forms(rows, surfaces, pos_ids)
+        lexicon.base_forms += fields[p.base_form_column]
+        lexicon.normalized_forms += self._normalized_forms(columns, surfaces, pos_ids)
+        # A text needing escapes in our lexicon comes with one of these in its source line.
         if '"' in text or "\\" in text or "/" in text or "\r" in text:
             lexicon.special_rows.update(
-                first_row + i for i, line in enumerate(lines)
-                if ('"' in line or "\\" in line or "/" in line or "\r" in line)
-                and (_needs_escape(surfaces[i]) or _needs_escape(readings[i])))
+                first_row + i for i, (surface, reading) in enumerate(zip(surfaces, readings))
+                if _needs_escape(surface) or _needs_escape(reading))
         lexicon.index_forms += self._index_forms(surfaces, where)
 
-    def _check_rows(self, rows: List[List[str]], where: Callable[[int], str]) -> None:
+    def _check_rows(self, columns: List[List[Optional[str]]], lengths: Optional[List[int]],
+                    where: Callable[[int], str]) -> None:
         """Raises for the first faulty row; rewrites valid but unusual numbers ("+5", "007")
         into their canonical text."""
         min_fields = self.profile.min_fields
-        for i, fields in enumerate(rows):
-            if len(fields) < min_fields:
-                raise MecabSourceError(f"{where(i)}: expected at least {min_fields} fields, got {len(fields)}")
-            fields[1] = str(_parse_int(fields[1], "left id", where(i), 0, self.ids.left - 1))
-            fields[2] = str(_parse_int(fields[2], "right id", where(i), 0, self.ids.right - 1))
-            fields[3] = str(_parse_int(fields[3], "cost", where(i)))
+        left_ids, right_ids, costs = columns[1], columns[2], columns[3]
+        for i in range(len(columns[0])):
+            if lengths is not None and lengths[i] < min_fields:
+                raise MecabSourceError(f"{where(i)}: expected at least {min_fields} fields, got {lengths[i]}")
+            left_ids[i] = str(_parse_int(cast(str, left_ids[i]), "left id", where(i), 0, self.ids.left - 1))
+            right_ids[i] = str(_parse_int(cast(str, right_ids[i]), "right id", where(i), 0, self.ids.right - 1))
+            costs[i] = str(_parse_int(cast(str, costs[i]), "cost", where(i)))
 
     def _add_pos(self, raw_pos: Tuple[str, ...], where: str) -> None:
         if not all(raw_pos):
@@ -382,21 +387,22 @@ class _LexiconReader:
             self.renamed_pos.add(pos_id)
         self.pos_ids[raw_pos] = pos_id
 
-    def _normalized_forms(self, rows: List[List[str]], surfaces: List[str], pos_ids: List[int]) -> List[str]:
+    def _normalized_forms(self, columns: List[List[Optional[str]]], surfaces: List[str],
+                          pos_ids: List[int]) -> List[str]:
         p = self.profile
         column = p.normalized_form_column
         if column is None:
             return ["" if _is_nfkc("NFKC", s) else _nfkc("NFKC", s) for s in surfaces]
-        forms = [f[column] if len(f) > column else "" for f in rows]
+        forms = [form or "" for form in columns[column]]
         # A note after "-" tells homographs or the source language apart.
         forms = [_without_note(form) if "-" in form else form for form in forms]
         table = self.lexicon.pos_table
         by_dictionary_form = {i for i, pos in enumerate(table) if pos_has_prefix(pos, p.normalized_by_dictionary_form)}
         by_surface = {i for i, pos in enumerate(table) if pos_has_prefix(pos, p.normalized_by_surface)}
         if by_dictionary_form or by_surface:
-            base = p.base_form_column
-            forms = [f[base] if pos_id in by_dictionary_form else _nfkc("NFKC", f[0]) if pos_id in by_surface else form
-                     for form, f, pos_id in zip(forms, rows, pos_ids)]
+            base_forms = cast(List[str], columns[p.base_form_column])
+            forms = [base if pos_id in by_dictionary_form else _nfkc("NFKC", surface) if pos_id in by_surface else form
+                     for form, base, surface, pos_id in zip(forms, base_forms, surfaces, pos_ids)]
         return ["" if form == surface or form == "*" or not form else form for form, surface in zip(forms, surfaces)]
 
     def _index_forms(self, surfaces: List[str], where: Callable[[int], str]) -> List[str]:
@@ -414,6 +420,28 @@ class _LexiconReader:
         if self.renamed_pos:
             self.stats.renamed_pos_entries = sum(1 for p in self.lexicon.pos_ids if p in self.renamed_pos)
         return self.lexicon
+
+
+def _split_rows(text: str, path: str, last: int) -> Tuple[List[List[str]], Optional[List[int]]]:
+    """The rows of a lexicon text split up to field `last` (quotes, blank lines, short rows
+    allowed), with the source line of each row when blank lines were left out."""
+    lines = text.split("\n")
+    if lines and not lines[-1]:
+        lines.pop()
+    numbers: Optional[List[int]] = None
+    if not all(lines) or any(map(str.isspace, lines)):
+        numbers = [n for n, line in enumerate(lines, start=1) if line.strip()]
+        lines = [lines[n - 1] for n in numbers]
+    rows = [line.split(",", last + 1) for line in lines]
+    if '"' in text:
+        for i, line in enumerate(lines):
+            if '"' in line:
+                rows[i] = _split_quoted(line, f"{path}:{numbers[i] if numbers is not None else i + 1}")
+    return rows, numbers
+
+
+def _params_text(left_id: str, right_id: str, cost: str) -> str:
+    return f"{left_id},{right_id},{cost}"
 
 
 def _split_quoted(line: str, where: str) -> List[str]:

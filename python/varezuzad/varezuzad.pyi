@@ -169,3 +169,6 @@ def build_user_dic(
 
 # Internal: the analysis of compound headwords behind derived split lists (compound_splits).
 def _word_parts(dictionary: Dictionary, headwords: List[str]) -> List[Tuple[int, ...]]: ...
+
+# Internal: a plain source lexicon split into columns (mecab_import), None for the general reader.
+def _csv_columns(text: str, count: int) -> Optional[List[List[str]]]: ...

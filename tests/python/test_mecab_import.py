@@ -305,16 +305,18 @@ def test_ids_are_checked_against_their_own_side_of_a_matrix_that_is_not_square(t
         convert(str(write_source(tmp_path / "bad", files)), str(tmp_path / "out"))
 
 
-def test_unusual_numbers_are_written_in_canonical_form_and_quoted_fields_split(tmp_path):
+@pytest.mark.parametrize("quoted", [True, False])
+def test_unusual_numbers_are_written_in_canonical_form_and_quoted_fields_split(tmp_path, quoted):
     rows = [
         "+5,+1,02,-0,名詞,一般,*,*,*,*,+5,ゴ,ゴ",
         # No surface: no text can contain the word, it is left out.
         ",1,1,0,名詞,一般,*,*,*,*,,ゴ,ゴ",
         "x,1,1,x,名詞,一般,*,*,*,*,x,ゴ,ゴ",
-        # A quoted field after the ones we read (UniDic's accent fields), and one among them.
-        'あ,1,1,7,名詞,一般,*,*,*,*,あ,ア,ア,"1,0",*',
-        '"か,き",1,1,7,名詞,一般,*,*,*,*,"か,き",カキ,カキ',
     ]
+    if quoted:
+        # A quoted field after the ones we read (UniDic's accent fields), and one among them;
+        # without quotes the file takes the converter's fast reader.
+        rows += ['あ,1,1,7,名詞,一般,*,*,*,*,あ,ア,ア,"1,0",*', '"か,き",1,1,7,名詞,一般,*,*,*,*,"か,き",カキ,カキ']
     src = write_source(tmp_path / "src", {"Noun.csv": "\n".join(rows) + "\n"})
     # Line numbers count the left-out row: the fault is on line 3.
     with pytest.raises(MecabSourceError, match="Noun.csv:3: cost is not an integer: 'x'"):
@@ -327,7 +329,26 @@ def test_unusual_numbers_are_written_in_canonical_form_and_quoted_fields_split(t
         lexicon = {r["HEADWORD"]: r for r in csv.DictReader(f)}
     assert "" not in lexicon
     assert [lexicon["+5"][k] for k in ("LEFT_ID", "RIGHT_ID", "COST")] == ["1", "2", "0"]
-    assert lexicon["あ"]["READING_FORM"] == "ア" and lexicon["か,き"]["READING_FORM"] == "カキ"
+    if quoted:
+        assert lexicon["あ"]["READING_FORM"] == "ア" and lexicon["か,き"]["READING_FORM"] == "カキ"
+
+
+@pytest.mark.parametrize("text, count, columns", [
+    ("a,b,c\nd,e\n", 2, [["a", "d"], ["b", "e"]]),
+    ("東京,トウキョウ,x\n,,", 3, [["東京", ""], ["トウキョウ", ""], ["x", ""]]),  # no final line end
+    ("", 2, [[], []]),
+    # For the general reader: a quote, a blank line, a line with too few fields.
+    ('a,"b,c"\n', 2, None),
+    ("a,b\n\nc,d\n", 2, None),
+    ("a,b\nc\n", 2, None),
+])
+def test_csv_columns_splits_plain_text_and_leaves_the_rest_to_the_general_reader(text, count, columns):
+    assert varezuzad.varezuzad._csv_columns(text, count) == columns
+
+
+def test_csv_columns_makes_one_object_per_distinct_value_of_a_column():
+    surfaces, ids = varezuzad.varezuzad._csv_columns("あ,1\nい,1\nあ,2\n", 2)
+    assert surfaces[0] is surfaces[2] and ids[0] is ids[1] and ids[0] is not ids[2]
 
 
 def test_command_line(tmp_path, capsys):

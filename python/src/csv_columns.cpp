@@ -1,0 +1,153 @@
+// `_csv_columns(text, count)`: the first `count` comma-separated fields of every line of a
+// text, as `count` lists of str, one per field position. The splitting runs with the GIL
+// released; the str objects are made afterwards, one per distinct value of a column (a
+// column of ids or part-of-speech names holds a few hundred values among 400,000 rows), so
+// equal values of one column are one object and later set and dict lookups hash each once.
+//
+// Only plain text is split here: a text with a quote anywhere, or with a line of fewer than
+// `count` fields (a blank line among them), gives None, and the caller reads it with its
+// general reader, which knows quoting, blank lines and how to report a faulty line.
+#include "csv_columns.h"
+
+#include <functional>
+#include <string_view>
+#include <vector>
+
+#include "module_items.h"
+#include "py_call.h"
+
+namespace varezuzad::py {
+namespace {
+
+constexpr const char* kDoc =
+    "_csv_columns(text, count) -> list[list[str]] | None\n"
+    "--\n"
+    "\n"
+    "Internal. The first `count` comma-separated fields of every line of `text` (lines end with\n"
+    "\"\\n\", a final line end is optional), as `count` columns in line order; a last field runs to\n"
+    "the next comma or the end of its line. Equal values of one column are one str object.\n"
+    "None when the text holds a quote or a line of fewer than `count` fields.";
+
+constexpr int64_t kMaxColumns = 4096;
+
+// The values of one column: each distinct text once, and per row the number of its text.
+class Column {
+ public:
+  void add(std::string_view value) {
+    if ((distinct_.size() + 1) * 2 > slots_.size()) grow();
+    const size_t mask = slots_.size() - 1;
+    for (size_t slot = std::hash<std::string_view>{}(value) & mask;; slot = (slot + 1) & mask) {
+      const uint32_t held = slots_[slot];
+      if (held == 0) {
+        distinct_.push_back(value);
+        slots_[slot] = static_cast<uint32_t>(distinct_.size());
+        rows_.push_back(static_cast<uint32_t>(distinct_.size() - 1));
+        return;
+      }
+      if (distinct_[held - 1] == value) {
+        rows_.push_back(held - 1);
+        return;
+      }
+    }
+  }
+
+  const std::vector<std::string_view>& distinct() const { return distinct_; }
+  const std::vector<uint32_t>& rows() const { return rows_; }
+
+ private:
+  void grow() {
+    std::vector<uint32_t> slots(slots_.empty() ? 1024 : slots_.size() * 2, 0);
+    const size_t mask = slots.size() - 1;
+    for (size_t i = 0; i < distinct_.size(); ++i) {
+      size_t slot = std::hash<std::string_view>{}(distinct_[i]) & mask;
+      while (slots[slot] != 0) slot = (slot + 1) & mask;
+      slots[slot] = static_cast<uint32_t>(i + 1);
+    }
+    slots_ = std::move(slots);
+  }
+
+  std::vector<std::string_view> distinct_;
+  std::vector<uint32_t> rows_;
+  std::vector<uint32_t> slots_;  // open addressing: 1 + index into distinct_, 0 for free
+};
+
+// Splits `text` into `columns`; false when it needs the general reader.
+bool split_columns(std::string_view text, std::vector<Column>& columns) {
+  if (text.find('"') != std::string_view::npos) return false;
+  const size_t count = columns.size();
+  size_t pos = 0;
+  while (pos < text.size()) {
+    size_t end = text.find('\n', pos);
+    if (end == std::string_view::npos) end = text.size();
+    const std::string_view line = text.substr(pos, end - pos);
+    pos = end + 1;
+    size_t start = 0;
+    for (size_t k = 0; k < count; ++k) {
+      size_t comma = line.find(',', start);
+      if (comma == std::string_view::npos) {
+        if (k + 1 < count) return false;
+        comma = line.size();
+      }
+      columns[k].add(line.substr(start, comma - start));
+      start = comma + 1;
+    }
+  }
+  return true;
+}
+
+PyObject* column_list(const Column& column) {
+  std::vector<PyRef> values;
+  values.reserve(column.distinct().size());
+  for (std::string_view text : column.distinct()) {
+    values.push_back(PyRef::steal(PyUnicode_DecodeUTF8(text.data(), static_cast<Py_ssize_t>(text.size()), nullptr)));
+    if (!values.back()) return nullptr;
+  }
+  PyRef list = PyRef::steal(PyList_New(static_cast<Py_ssize_t>(column.rows().size())));
+  if (!list) return nullptr;
+  Py_ssize_t i = 0;
+  for (uint32_t value : column.rows()) {
+    PyObject* item = values[value].get();
+    Py_INCREF(item);
+    PyList_SET_ITEM(list.get(), i++, item);
+  }
+  return list.release();
+}
+
+PyObject* csv_columns(CallArgs call) {
+  static constexpr const char* kNames[] = {"text", "count"};
+  static constexpr Signature kSignature{"_csv_columns", kNames, 2};
+  PyObject* bound[2];
+  if (!bind_arguments(kSignature, call, bound)) return nullptr;
+  std::string_view text;
+  int64_t count = 0;
+  if (!text_argument(bound[0], "text", text) || !int_argument(bound[1], "count", 1, kMaxColumns, count)) {
+    return nullptr;
+  }
+  // `text` stays valid: the str is immutable and the caller holds it for the call.
+  std::vector<Column> columns(static_cast<size_t>(count));
+  bool plain = false;
+  {
+    WithoutGil released;
+    plain = split_columns(text, columns);
+  }
+  if (!plain) Py_RETURN_NONE;
+  PyRef result = PyRef::steal(PyList_New(count));
+  if (!result) return nullptr;
+  for (Py_ssize_t k = 0; k < count; ++k) {
+    PyObject* list = column_list(columns[static_cast<size_t>(k)]);
+    if (list == nullptr) return nullptr;
+    PyList_SET_ITEM(result.get(), k, list);
+  }
+  return result.release();
+}
+
+PyMethodDef csv_columns_methods[] = {
+    method<csv_columns>("_csv_columns", kDoc),
+    kEndOfMethods,
+};
+
+}  // namespace
+
+int add_csv_columns(PyObject* module) { return PyModule_AddFunctions(module, csv_columns_methods); }
+
+}  // namespace varezuzad::py
