@@ -9,10 +9,10 @@
 // general reader, which knows quoting, blank lines and how to report a faulty line.
 #include "csv_columns.h"
 
-#include <functional>
 #include <string_view>
 #include <vector>
 
+#include "distinct_texts.h"
 #include "module_items.h"
 #include "py_call.h"
 
@@ -33,42 +33,14 @@ constexpr int64_t kMaxColumns = 4096;
 // The values of one column: each distinct text once, and per row the number of its text.
 class Column {
  public:
-  void add(std::string_view value) {
-    if ((distinct_.size() + 1) * 2 > slots_.size()) grow();
-    const size_t mask = slots_.size() - 1;
-    for (size_t slot = std::hash<std::string_view>{}(value) & mask;; slot = (slot + 1) & mask) {
-      const uint32_t held = slots_[slot];
-      if (held == 0) {
-        distinct_.push_back(value);
-        slots_[slot] = static_cast<uint32_t>(distinct_.size());
-        rows_.push_back(static_cast<uint32_t>(distinct_.size() - 1));
-        return;
-      }
-      if (distinct_[held - 1] == value) {
-        rows_.push_back(held - 1);
-        return;
-      }
-    }
-  }
+  void add(std::string_view value) { rows_.push_back(values_.add(value)); }
 
-  const std::vector<std::string_view>& distinct() const { return distinct_; }
+  const std::vector<std::string_view>& distinct() const { return values_.texts(); }
   const std::vector<uint32_t>& rows() const { return rows_; }
 
  private:
-  void grow() {
-    std::vector<uint32_t> slots(slots_.empty() ? 1024 : slots_.size() * 2, 0);
-    const size_t mask = slots.size() - 1;
-    for (size_t i = 0; i < distinct_.size(); ++i) {
-      size_t slot = std::hash<std::string_view>{}(distinct_[i]) & mask;
-      while (slots[slot] != 0) slot = (slot + 1) & mask;
-      slots[slot] = static_cast<uint32_t>(i + 1);
-    }
-    slots_ = std::move(slots);
-  }
-
-  std::vector<std::string_view> distinct_;
+  DistinctTexts values_;
   std::vector<uint32_t> rows_;
-  std::vector<uint32_t> slots_;  // open addressing: 1 + index into distinct_, 0 for free
 };
 
 // Splits `text` into `columns`; false when it needs the general reader.

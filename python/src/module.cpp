@@ -3,6 +3,7 @@
 #include "build_functions.h"
 #include "csv_columns.h"
 #include "dictionary.h"
+#include "found_inside.h"
 #include "module_items.h"
 #include "morpheme.h"
 #include "pos_matcher.h"
@@ -29,6 +30,7 @@ constexpr AddToModule kModuleItems[] = {
     add_build_functions,
     add_word_parts,
     add_csv_columns,
+    add_found_inside,
 };
 
 int exec_module(PyObject* module) {

@@ -20,16 +20,17 @@ the final lexicon.
 
 from __future__ import annotations
 
+import functools
 import json
 import os
 import re
 import tempfile
-from typing import Dict, List, Mapping, Optional, Sequence, Set, Tuple
+from typing import Dict, List, Mapping, Optional, Sequence, Tuple
 
 from .errors import VelkariError
 from .mecab_import import ConversionStats, MecabSourceError, SourceLexicon, lexicon_text
 from .mecab_profiles import SourceProfile, pos_has_prefix
-from .varezuzad import Dictionary, _word_parts, build_system_dic
+from .varezuzad import Dictionary, _found_inside, _word_parts, build_system_dic
 
 # A compound longer than this is no word worth splitting (and no headword the analyzer
 # should be asked about).
@@ -49,6 +50,16 @@ _KANA = re.compile("[\u3041-\u309f\u30a0-\u30ff\uff66-\uff9f]+")
 _KANJI = re.compile("[\u3400-\u4dbf\u4e00-\u9fff\uf900-\ufaff\U00020000-\U0003134f々〆]")
 
 
+@functools.lru_cache(maxsize=None)
+def _all_kana(text: str) -> bool:
+    return _KANA.fullmatch(text) is not None
+
+
+@functools.lru_cache(maxsize=None)
+def _has_kanji(text: str) -> bool:
+    return _KANJI.search(text) is not None
+
+
 def plausible_pieces(surfaces: Sequence[str]) -> bool:
     """Whether the pieces look like words rather than fragments that happen to be spelled
     like words. One-character pieces stand at either end only (東京 / 都, 大 / 曽根), never
@@ -56,14 +67,17 @@ def plausible_pieces(surfaces: Sequence[str]) -> bool:
     of two characters stands next to a piece with kanji (ひと / 汗, ガス / 管): between kana
     alone it is a fragment (ハン / サム, どん / ぶり, あし / らい), while アイス / クリーム are
     words."""
-    singles = [i for i, s in enumerate(surfaces) if len(s) == 1]
-    if len(singles) > 1 or any(0 < i < len(surfaces) - 1 for i in singles):
-        return False
-    if any(_KANA.fullmatch(surfaces[i]) for i in singles):
-        return False
+    # The same pieces recur in thousands of paths: their kana and kanji tests are cached.
+    last = len(surfaces) - 1
+    single = False
     for i, s in enumerate(surfaces):
-        if len(s) < 3 and _KANA.fullmatch(s) and not any(
-                _KANJI.search(n) for n in (*surfaces[max(i - 1, 0):i], *surfaces[i + 1:i + 2])):
+        if len(s) == 1:
+            if single or 0 < i < last or _all_kana(s):
+                return False
+            single = True
+    for i, s in enumerate(surfaces):
+        if len(s) < 3 and _all_kana(s) and not (
+                (i > 0 and _has_kanji(surfaces[i - 1])) or (i < last and _has_kanji(surfaces[i + 1]))):
             return False
     return True
 
@@ -122,7 +136,7 @@ class _Splitter:
         """The parts (homographs swapped in where their reading fits) when they make a split
         of `row`, else None."""
         pos_ids, part_pos = self.lexicon.pos_ids, self.part_pos
-        if len(parts) < 2 or any(p < 0 or not part_pos[pos_ids[p]] for p in parts):
+        if len(parts) < 2 or min(parts) < 0 or not all([part_pos[pos_ids[p]] for p in parts]):
             return None
         if not plausible_pieces([self.lexicon.surfaces[p] for p in parts]):
             return None
@@ -142,13 +156,7 @@ class _Splitter:
         """The rows the analysis of `texts` can meet: those whose text occurs inside one of
         them (and is shorter: no word spans the whole text), and the dictionary forms these
         refer to (the lexicon must resolve)."""
-        # The slices of the proper substrings of a text of each length, made once.
-        slices = [[slice(i, j) for i in range(n) for j in range(i + 1, n + 1) if j - i < n]
-                  for n in range(max(map(len, texts)) + 1)]
-        inside: Set[str] = set()
-        for text in texts:
-            inside.update(map(text.__getitem__, slices[len(text)]))
-        rows = [i for i, text in enumerate(self.texts) if text in inside]
+        rows = _found_inside(self.texts, list(texts))
         forms = {dictionary_forms[i] for i in rows} - {-1}
         return sorted(forms.union(rows))
 

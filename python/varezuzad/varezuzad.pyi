@@ -172,3 +172,6 @@ def _word_parts(dictionary: Dictionary, headwords: List[str]) -> List[Tuple[int,
 
 # Internal: a plain source lexicon split into columns (mecab_import), None for the general reader.
 def _csv_columns(text: str, count: int) -> Optional[List[List[str]]]: ...
+
+# Internal: the indexes of the keys found inside one of the texts, shorter than it (compound_splits).
+def _found_inside(keys: List[str], texts: List[str]) -> List[int]: ...

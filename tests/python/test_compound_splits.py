@@ -161,3 +161,15 @@ def test_word_parts_entry_point(converted, tmp_path):
         varezuzad.varezuzad._word_parts(dictionary, [b"x"])
     with pytest.raises(TypeError):
         varezuzad.varezuzad._word_parts("dictionary", [])
+
+
+@pytest.mark.parametrize("keys, texts, found", [
+    # Inside and shorter only: a text is not inside itself.
+    (["東京", "東京都", "京都", "都", "x", ""], ["東京都"], [0, 2, 3]),
+    # A key that is one text whole and inside another.
+    (["東京", "大阪"], ["東京都", "東京", "大阪"], [0]),
+    (["𠮷野", "野"], ["𠮷野家"], [0, 1]),
+    (["a"], [], []),
+])
+def test_found_inside(keys, texts, found):
+    assert varezuzad.varezuzad._found_inside(keys, texts) == found
