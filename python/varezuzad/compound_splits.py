@@ -86,6 +86,8 @@ def readings_agree(reading: str, parts: Sequence[str]) -> bool:
     """Whether the part readings, joined with the usual sound changes, make up `reading`."""
     if sum(map(len, parts)) != len(reading):
         return False
+    if "".join(parts) == reading:
+        return True
     at, last = 0, len(parts) - 1
     for i, part in enumerate(parts):
         piece = reading[at:at + len(part)]
@@ -132,17 +134,30 @@ class _Splitter:
     def homographs(self, row: int) -> List[int]:
         return self._same_word.get((self.texts[row], self.lexicon.pos_ids[row]), [row])
 
-    def accepted(self, row: int, parts: Sequence[int]) -> Optional[List[int]]:
-        """The parts (homographs swapped in where their reading fits) when they make a split
-        of `row`, else None."""
-        pos_ids, part_pos = self.lexicon.pos_ids, self.part_pos
-        if len(parts) < 2 or min(parts) < 0 or not all([part_pos[pos_ids[p]] for p in parts]):
-            return None
-        if not plausible_pieces([self.lexicon.surfaces[p] for p in parts]):
-            return None
+    def first_level_splits(self, candidates: Sequence[int], paths: Sequence[Sequence[int]],
+                           scratch_rows: Sequence[int]) -> Dict[int, List[int]]:
+        """The split of each candidate row whose path (its analysis in entry numbers of the
+        scratch dictionary of `scratch_rows`, -1 for an unknown word) makes one."""
+        part_pos, pos_ids, surfaces = self.part_pos, self.lexicon.pos_ids, self.lexicon.surfaces
+        may_be_part = [part_pos[pos_ids[row]] for row in scratch_rows]
+        splits: Dict[int, List[int]] = {}
+        for row, path in zip(candidates, paths):
+            if len(path) < 2 or min(path) < 0 or not all([may_be_part[p] for p in path]):
+                continue
+            parts = [scratch_rows[p] for p in path]
+            if not plausible_pieces([surfaces[p] for p in parts]):
+                continue
+            fitting = self.fitting_readings(row, parts)
+            if fitting is not None:
+                splits[row] = fitting
+        return splits
+
+    def fitting_readings(self, row: int, parts: List[int]) -> Optional[List[int]]:
+        """The parts, homographs swapped in where their reading fits, when their readings make
+        up the reading of `row`; else None."""
         readings = self.lexicon.readings
         if readings_agree(readings[row], [readings[p] for p in parts]):
-            return list(parts)
+            return parts
         # Another reading of a part may fit (日本 as ニホン rather than ニッポン).
         choices = [self.homographs(p) for p in parts]
         if all(len(c) == 1 for c in choices) or _combinations(choices) > 64:
@@ -242,13 +257,8 @@ def derive_splits(lexicon: SourceLexicon, lines: Sequence[str], dictionary_forms
         dictionary.close()
 
     splitter.index_homographs(scratch_rows)
-    first_level: Dict[int, List[int]] = {}
-    for row in candidates:
-        # Entry numbers of the scratch dictionary back to rows.
-        path = [scratch_rows[p] if p >= 0 else -1 for p in paths[splitter.texts[row]]]
-        parts = splitter.accepted(row, path)
-        if parts is not None:
-            first_level[row] = parts
+    first_level = splitter.first_level_splits(candidates, [paths[splitter.texts[row]] for row in candidates],
+                                              scratch_rows)
     splits = shortest_units(first_level)
     stats.split_entries = len(splits)
     stats.split_b_entries = sum(1 for _, b in splits.values() if b)
