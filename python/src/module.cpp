@@ -4,6 +4,7 @@
 #include "csv_columns.h"
 #include "dictionary.h"
 #include "found_inside.h"
+#include "join_fields.h"
 #include "module_items.h"
 #include "morpheme.h"
 #include "pos_matcher.h"
@@ -31,6 +32,7 @@ constexpr AddToModule kModuleItems[] = {
     add_word_parts,
     add_csv_columns,
     add_found_inside,
+    add_join_fields,
 };
 
 int exec_module(PyObject* module) {

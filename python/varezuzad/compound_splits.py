@@ -228,11 +228,12 @@ def _analysis_config(work: str, system_dic: str) -> str:
     })
 
 
-def derive_splits(lexicon: SourceLexicon, lines: Sequence[str], dictionary_forms: List[int], profile: SourceProfile,
+def derive_splits(lexicon: SourceLexicon, columns: List[List[str]], dictionary_forms: List[int], profile: SourceProfile,
                   matrix: str, char_def: str, unk_def: str, scratch_dir: str, stats: ConversionStats) -> Splits:
-    """The A and B splits of the compound rows of `lexicon`, by row; `lines` are the rows'
-    lexicon lines. The analysis uses a scratch dictionary of the rows that can matter,
-    built in a temporary directory below `scratch_dir` and removed afterwards."""
+    """The A and B splits of the compound rows of `lexicon`, by row; `columns` are the rows'
+    lexicon fields (`LexiconWriter.columns`). The analysis uses a scratch dictionary of the
+    rows that can matter, built in a temporary directory below `scratch_dir` and removed
+    afterwards."""
     splitter = _Splitter(lexicon, profile)
     candidates = splitter.candidates()
     stats.split_candidates = len(candidates)
@@ -244,8 +245,8 @@ def derive_splits(lexicon: SourceLexicon, lines: Sequence[str], dictionary_forms
         for name, text in (("char.def", char_def), ("unk.def", unk_def)):
             with open(os.path.join(work, name), "w", encoding="utf-8", newline="") as f:
                 f.write(text)
-        with open(os.path.join(work, "lexicon.csv"), "w", encoding="utf-8", newline="") as f:
-            f.write(lexicon_text([lines[row] for row in scratch_rows]))
+        with open(os.path.join(work, "lexicon.csv"), "wb") as f:
+            f.write(lexicon_text(columns, scratch_rows))
         system_dic = os.path.join(work, "system.dic")
         try:
             build_system_dic(matrix, [os.path.join(work, "lexicon.csv")], system_dic, description="compound analysis")

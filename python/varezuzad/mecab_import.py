@@ -42,10 +42,10 @@ import sys
 import unicodedata
 from typing import Callable, Dict, FrozenSet, Iterator, List, Mapping, Optional, Sequence, Set, TextIO, Tuple, cast
 
-from .atomic_output import open_replaced_on_success, replaced_on_success
+from .atomic_output import open_binary_replaced_on_success, open_replaced_on_success, replaced_on_success
 from .errors import VelkariError
 from .mecab_profiles import IPADIC, PROFILES, UNIDIC, Pos, SourceProfile, pos_has_prefix
-from .varezuzad import TextNormalizer, _csv_columns
+from .varezuzad import TextNormalizer, _csv_columns, _join_fields
 
 __all__ = [
     "IPADIC", "UNIDIC", "PROFILES", "SourceProfile", "MecabSourceError", "ConversionStats", "SourceLexicon",
@@ -581,8 +581,9 @@ class LexiconWriter:
     def references(self, rows: Sequence[int]) -> str:
         return "/".join(self.reference(r) for r in rows)
 
-    def rows(self, dictionary_forms: List[int]) -> List[str]:
-        """The line of every row (without line end), with no splits."""
+    def columns(self, dictionary_forms: List[int]) -> List[List[str]]:
+        """The fields of every row, one list per column of `LEXICON_COLUMNS` (POS1..POS6 as
+        one), with no splits."""
         lexicon = self.lexicon
         surfaces, readings = list(lexicon.surfaces), list(lexicon.readings)
         for i in lexicon.special_rows:
@@ -595,20 +596,25 @@ class LexiconWriter:
         references = {row: _quoted(self.reference(row)) for row in set(dictionary_forms) if row >= 0}
         forms = [references.get(row, "") for row in dictionary_forms]
         pos_texts = self.pos_texts
-        # The last three fields, SPLIT_A, SPLIT_B and WORD_STRUCTURE, are empty.
-        return [f"{x},{params},{s},{pos_texts[p]},{r},{n},{d},,," for x, params, s, p, r, n, d in zip(
-            indexed, lexicon.params, surfaces, lexicon.pos_ids, readings, normalized, forms)]
+        # SPLIT_A, SPLIT_B and WORD_STRUCTURE are empty.
+        empty = [""] * len(surfaces)
+        return [indexed, lexicon.params, surfaces, [pos_texts[p] for p in lexicon.pos_ids], readings, normalized,
+                forms, list(empty), list(empty), empty]
 
-    def add_splits(self, lines: List[str], splits: Mapping[int, Tuple[Sequence[int], Sequence[int]]]) -> None:
+    def add_splits(self, columns: List[List[str]], splits: Mapping[int, Tuple[Sequence[int], Sequence[int]]]) -> None:
         """Fills in the SPLIT_A and SPLIT_B fields of the rows in `splits` (row -> (A, B))."""
-        for row, (split_a, split_b) in splits.items():
-            a, b = _csv_field(self.references(split_a)), _csv_field(self.references(split_b))
-            lines[row] = f"{lines[row][:-2]}{a},{b},"
+        split_a, split_b = columns[_SPLIT_A], columns[_SPLIT_B]
+        for row, (a, b) in splits.items():
+            split_a[row], split_b[row] = _csv_field(self.references(a)), _csv_field(self.references(b))
 
 
-def lexicon_text(lines: Sequence[str]) -> str:
-    """A lexicon file of the given row lines."""
-    return "\n".join([",".join(LEXICON_COLUMNS), *lines, ""])
+# The columns of `LexiconWriter.columns` that hold the splits.
+_SPLIT_A, _SPLIT_B = 7, 8
+
+
+def lexicon_text(columns: List[List[str]], rows: Optional[List[int]] = None) -> bytes:
+    """A lexicon file (UTF-8) of the rows of `columns` (all, or those in `rows`)."""
+    return (",".join(LEXICON_COLUMNS) + "\n").encode("utf-8") + _join_fields(columns, rows)
 
 
 def _quoted(text: str) -> str:
@@ -810,17 +816,18 @@ def convert(src_dir: str, out_dir: str, encoding: Optional[str] = None, profile:
                         ids, lexicon.pos_table, unk_def, stats)
         forms = choose_dictionary_forms(lexicon, profile, stats)
         writer = LexiconWriter(lexicon)
-        lines = writer.rows(forms)
+        columns = writer.columns(forms)
         if derive_splits:
             from .compound_splits import derive_splits as derive
 
-            splits = derive(lexicon, lines, forms, profile, matrix, char_def.getvalue(), unk_def.getvalue(),
+            splits = derive(lexicon, columns, forms, profile, matrix, char_def.getvalue(), unk_def.getvalue(),
                             out_dir, stats)
-            writer.add_splits(lines, splits)
+            writer.add_splits(columns, splits)
 
         output("char.def").write(char_def.getvalue())
         output("unk.def").write(unk_def.getvalue())
-        output("lexicon.csv").write(lexicon_text(lines))
+        lexicon_output = outputs.enter_context(open_binary_replaced_on_success(os.path.join(out_dir, "lexicon.csv")))
+        lexicon_output.write(lexicon_text(columns))
         if copy_matrix:
             shutil.copyfile(matrix, outputs.enter_context(replaced_on_success(os.path.join(out_dir, "matrix.def"))))
     return stats

@@ -380,3 +380,19 @@ def _umask():
     mask = os.umask(0o022)
     os.umask(mask)
     return mask
+
+
+def test_join_fields_writes_utf8_lines_of_all_or_chosen_rows():
+    join = varezuzad.varezuzad._join_fields
+    columns = [["a", "東京", "é"], ["", "𠮷,", "x"]]
+    assert join(columns) == "a,\n東京,𠮷,\né,x\n".encode("utf-8")
+    assert join(columns, [2, 0]) == "é,x\na,\n".encode("utf-8")
+    assert join([[], []]) == b""
+    with pytest.raises(ValueError, match="differ in length"):
+        join([["a"], []])
+    with pytest.raises(IndexError):
+        join(columns, [3])
+    with pytest.raises(UnicodeEncodeError):
+        join([["\ud800"]])
+    with pytest.raises(TypeError):
+        join([[1]])
