@@ -1,6 +1,7 @@
 // The extension module `varezuzad`: multi-phase initialisation with one execution slot that
 // adds the classes and the build functions. Nothing else happens at import.
 #include "build_functions.h"
+#include "compound_splits.h"
 #include "csv_columns.h"
 #include "dictionary.h"
 #include "found_inside.h"
@@ -33,6 +34,7 @@ constexpr AddToModule kModuleItems[] = {
     add_csv_columns,
     add_found_inside,
     add_join_fields,
+    add_compound_splits,
 };
 
 int exec_module(PyObject* module) {

@@ -14,94 +14,28 @@ path becomes the entry's splits:
 
 Entries without such a path stay whole. The analysis runs at build time only: the lexicon is
 built once without splits into a scratch dictionary, every candidate headword is analysed in
-one call (`varezuzad._word_parts`, the GIL released), and the caller writes the splits into
-the final lexicon.
+one call (`varezuzad._word_parts`, the GIL released), the paths are judged in another
+(`varezuzad._compound_splits`, which holds the rules on parts, pieces and readings), and the
+caller writes the splits into the final lexicon.
 """
 
 from __future__ import annotations
 
-import functools
 import json
 import os
-import re
 import tempfile
-from typing import Dict, List, Mapping, Optional, Sequence, Tuple
+from typing import Dict, List, Mapping, Sequence, Tuple
 
 from .errors import VelkariError
 from .mecab_import import ConversionStats, MecabSourceError, SourceLexicon, lexicon_text
 from .mecab_profiles import SourceProfile, pos_has_prefix
-from .varezuzad import Dictionary, _found_inside, _word_parts, build_system_dic
+from .varezuzad import Dictionary, _compound_splits, _found_inside, _word_parts, build_system_dic
 
 # A compound longer than this is no word worth splitting (and no headword the analyzer
 # should be asked about).
 MAX_COMPOUND_LENGTH = 32
 
 Splits = Dict[int, Tuple[List[int], List[int]]]
-
-# Readings of parts join with sound changes at their seams: the first kana of a later part
-# may be voiced (rendaku: 日本 + 橋 = ニホンバシ), a final ク, キ, チ or ツ may become ッ
-# (学 + 校 = ガッコウ).
-_VOICED = dict(zip("カキクケコサシスセソタチツテトハヒフヘホ", "ガギグゲゴザジズゼゾダヂヅデドバビブベボ"))
-_SEMI_VOICED = dict(zip("ハヒフヘホ", "パピプペポ"))
-_GEMINATING = set("クキチツ")
-
-
-_KANA = re.compile("[\u3041-\u309f\u30a0-\u30ff\uff66-\uff9f]+")
-_KANJI = re.compile("[\u3400-\u4dbf\u4e00-\u9fff\uf900-\ufaff\U00020000-\U0003134f々〆]")
-
-
-@functools.lru_cache(maxsize=None)
-def _all_kana(text: str) -> bool:
-    return _KANA.fullmatch(text) is not None
-
-
-@functools.lru_cache(maxsize=None)
-def _has_kanji(text: str) -> bool:
-    return _KANJI.search(text) is not None
-
-
-def plausible_pieces(surfaces: Sequence[str]) -> bool:
-    """Whether the pieces look like words rather than fragments that happen to be spelled
-    like words. One-character pieces stand at either end only (東京 / 都, 大 / 曽根), never
-    in the middle (上 / 香 / 楽), at most one of them, and are no kana (はし / ご). A kana piece
-    of two characters stands next to a piece with kanji (ひと / 汗, ガス / 管): between kana
-    alone it is a fragment (ハン / サム, どん / ぶり, あし / らい), while アイス / クリーム are
-    words."""
-    # The same pieces recur in thousands of paths: their kana and kanji tests are cached.
-    last = len(surfaces) - 1
-    single = False
-    for i, s in enumerate(surfaces):
-        if len(s) == 1:
-            if single or 0 < i < last or _all_kana(s):
-                return False
-            single = True
-    for i, s in enumerate(surfaces):
-        if len(s) < 3 and _all_kana(s) and not (
-                (i > 0 and _has_kanji(surfaces[i - 1])) or (i < last and _has_kanji(surfaces[i + 1]))):
-            return False
-    return True
-
-
-def readings_agree(reading: str, parts: Sequence[str]) -> bool:
-    """Whether the part readings, joined with the usual sound changes, make up `reading`."""
-    if sum(map(len, parts)) != len(reading):
-        return False
-    if "".join(parts) == reading:
-        return True
-    at, last = 0, len(parts) - 1
-    for i, part in enumerate(parts):
-        piece = reading[at:at + len(part)]
-        at += len(part)
-        if piece == part or not part:
-            continue
-        head, tail = piece[0], piece[-1]
-        if not (head == part[0] or (i > 0 and head in (_VOICED.get(part[0]), _SEMI_VOICED.get(part[0])))):
-            return False
-        if len(part) > 1 and not (tail == part[-1] or (i < last and part[-1] in _GEMINATING and tail == "ッ")):
-            return False
-        if piece[1:-1] != part[1:-1]:
-            return False
-    return True
 
 
 class _Splitter:
@@ -115,8 +49,6 @@ class _Splitter:
         self.min_length = profile.compound_min_length
         # The text the analyzer sees for a row: its index form.
         self.texts = [x or s for x, s in zip(lexicon.index_forms, lexicon.surfaces)]
-        # Homographs of the same POS a part may stand for (when its reading fits better).
-        self._same_word: Dict[Tuple[str, int], List[int]] = {}
 
     def candidates(self) -> List[int]:
         surfaces, pos_ids = self.lexicon.surfaces, self.lexicon.pos_ids
@@ -124,48 +56,18 @@ class _Splitter:
         return [i for i, (s, p) in enumerate(zip(surfaces, pos_ids))
                 if compound_pos[p] and min_length <= len(s) <= MAX_COMPOUND_LENGTH]
 
-    def index_homographs(self, rows: Sequence[int]) -> None:
-        """Makes `homographs` know the rows among `rows` (all that parts can be)."""
-        part_pos, texts, pos_ids = self.part_pos, self.texts, self.lexicon.pos_ids
-        for i in rows:
-            if part_pos[pos_ids[i]]:
-                self._same_word.setdefault((texts[i], pos_ids[i]), []).append(i)
-
-    def homographs(self, row: int) -> List[int]:
-        return self._same_word.get((self.texts[row], self.lexicon.pos_ids[row]), [row])
-
-    def first_level_splits(self, candidates: Sequence[int], paths: Sequence[Sequence[int]],
-                           scratch_rows: Sequence[int]) -> Dict[int, List[int]]:
+    def first_level_splits(self, candidates: Sequence[int], paths: Sequence[Tuple[int, ...]],
+                           scratch_rows: List[int]) -> Dict[int, List[int]]:
         """The split of each candidate row whose path (its analysis in entry numbers of the
-        scratch dictionary of `scratch_rows`, -1 for an unknown word) makes one."""
-        part_pos, pos_ids, surfaces = self.part_pos, self.lexicon.pos_ids, self.lexicon.surfaces
-        may_be_part = [part_pos[pos_ids[row]] for row in scratch_rows]
-        splits: Dict[int, List[int]] = {}
-        for row, path in zip(candidates, paths):
-            if len(path) < 2 or min(path) < 0 or not all([may_be_part[p] for p in path]):
-                continue
-            parts = [scratch_rows[p] for p in path]
-            if not plausible_pieces([surfaces[p] for p in parts]):
-                continue
-            fitting = self.fitting_readings(row, parts)
-            if fitting is not None:
-                splits[row] = fitting
-        return splits
-
-    def fitting_readings(self, row: int, parts: List[int]) -> Optional[List[int]]:
-        """The parts, homographs swapped in where their reading fits, when their readings make
-        up the reading of `row`; else None."""
-        readings = self.lexicon.readings
-        if readings_agree(readings[row], [readings[p] for p in parts]):
-            return parts
-        # Another reading of a part may fit (日本 as ニホン rather than ニッポン).
-        choices = [self.homographs(p) for p in parts]
-        if all(len(c) == 1 for c in choices) or _combinations(choices) > 64:
-            return None
-        for combination in _product(choices):
-            if readings_agree(readings[row], [readings[p] for p in combination]):
-                return combination
-        return None
+        scratch dictionary of `scratch_rows`, -1 for an unknown word) makes one
+        (`varezuzad._compound_splits` holds the rules)."""
+        lexicon, part_pos = self.lexicon, self.part_pos
+        pos_ids = [lexicon.pos_ids[row] for row in scratch_rows]
+        entries = ([lexicon.surfaces[row] for row in scratch_rows], [self.texts[row] for row in scratch_rows], pos_ids,
+                   [lexicon.readings[row] for row in scratch_rows], [part_pos[p] for p in pos_ids])
+        readings = [lexicon.readings[row] for row in candidates]
+        splits = _compound_splits(list(paths), readings, entries)
+        return {row: [scratch_rows[p] for p in parts] for row, parts in zip(candidates, splits) if parts is not None}
 
     def scratch_rows(self, texts: Sequence[str], dictionary_forms: Sequence[int]) -> List[int]:
         """The rows the analysis of `texts` can meet: those whose text occurs inside one of
@@ -174,20 +76,6 @@ class _Splitter:
         rows = _found_inside(self.texts, list(texts))
         forms = {dictionary_forms[i] for i in rows} - {-1}
         return sorted(forms.union(rows))
-
-
-def _combinations(choices: Sequence[Sequence[int]]) -> int:
-    n = 1
-    for c in choices:
-        n *= len(c)
-    return n
-
-
-def _product(choices: Sequence[Sequence[int]]) -> List[List[int]]:
-    out: List[List[int]] = [[]]
-    for c in choices:
-        out = [prefix + [x] for prefix in out for x in c]
-    return out
 
 
 def shortest_units(first_level: Mapping[int, List[int]]) -> Splits:
@@ -257,7 +145,6 @@ def derive_splits(lexicon: SourceLexicon, columns: List[List[str]], dictionary_f
         paths = dict(zip(texts, _word_parts(dictionary, texts)))
         dictionary.close()
 
-    splitter.index_homographs(scratch_rows)
     first_level = splitter.first_level_splits(candidates, [paths[splitter.texts[row]] for row in candidates],
                                               scratch_rows)
     splits = shortest_units(first_level)

@@ -6,7 +6,7 @@ import json
 import pytest
 
 import varezuzad
-from varezuzad.compound_splits import plausible_pieces, readings_agree, shortest_units
+from varezuzad.compound_splits import shortest_units
 from varezuzad.mecab_import import convert
 
 from conftest import RESOURCES
@@ -112,7 +112,9 @@ def test_no_splits_unless_asked(tmp_path, converted):
     ("ニホン", ["ニホ"], False),
 ])
 def test_readings_agree(reading, parts, agree):
-    assert readings_agree(reading, parts) is agree
+    # Parts spelled like words, so that only their readings decide.
+    surfaces = ["語" * (i + 2) for i in range(len(parts))]
+    assert (split_of(reading, surfaces, parts) is not None) is agree
 
 
 @pytest.mark.parametrize("pieces, plausible", [
@@ -129,7 +131,32 @@ def test_readings_agree(reading, parts, agree):
     (["ガス", "管"], True),
 ])
 def test_plausible_pieces(pieces, plausible):
-    assert plausible_pieces(pieces) is plausible
+    readings = [f"ア{i}" for i in range(len(pieces))]
+    assert (split_of("".join(readings), pieces, readings) is not None) is plausible
+
+
+def split_of(reading, surfaces, readings, pos_ids=None, may_be_part=None, path=None):
+    """The split `_compound_splits` makes of a headword read `reading` whose analysis is the
+    entries of `surfaces` (with `readings`), one after the other unless `path` says otherwise."""
+    pos_ids = pos_ids or [0] * len(surfaces)
+    may_be_part = may_be_part or [True] * len(surfaces)
+    path = tuple(range(len(surfaces))) if path is None else path
+    entries = (surfaces, surfaces, pos_ids, readings, may_be_part)
+    return varezuzad.varezuzad._compound_splits([path], [reading], entries)[0]
+
+
+@pytest.mark.parametrize("path, pos_ids, may_be_part, split", [
+    ((0, 1), None, None, [0, 1]),
+    # 日本 read ニッポン on the path: its homograph read ニホン (same text and POS) fits.
+    ((2, 1), None, None, [0, 1]),
+    ((2, 1), [0, 0, 1], None, None),           # a homograph of another POS does not count
+    ((0, 1), None, [True, False, True], None),  # a part of a POS that may not be one
+    ((0, -1), None, None, None),               # an unknown word
+    ((0,), None, None, None),                  # one part is no split
+])
+def test_split_parts_and_homographs(path, pos_ids, may_be_part, split):
+    surfaces, readings = ["日本", "橋", "日本"], ["ニホン", "ハシ", "ニッポン"]
+    assert split_of("ニホンバシ", surfaces, readings, pos_ids, may_be_part, path) == split
 
 
 def test_shortest_units_expand_parts_that_split_themselves():
