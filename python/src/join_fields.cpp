@@ -3,12 +3,12 @@
 // a line, and no UTF-8 copy is cached on a field.
 #include "join_fields.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "module_items.h"
 #include "py_call.h"
-#include "util/unicode.h"
 
 namespace varezuzad::py {
 namespace {
@@ -21,54 +21,56 @@ constexpr const char* kDoc =
     "field of every column joined by \",\" and ended by \"\\n\", encoded as UTF-8. The columns are\n"
     "lists of str of one length. Fields are written as they are: quoting is the caller's.";
 
-// Appends the UTF-8 of the units; the index of a lone surrogate, which UTF-8 cannot encode,
-// or -1.
+// Writes the UTF-8 of the units at `out` and returns its end; at a lone surrogate, which
+// UTF-8 cannot encode, stops and sets `*surrogate` to its index.
 template <class Unit>
-Py_ssize_t append_units(const Unit* units, Py_ssize_t size, std::string& out) {
+char* put_utf8(const Unit* units, Py_ssize_t size, char* out, Py_ssize_t* surrogate) {
   for (Py_ssize_t i = 0; i < size; ++i) {
     const char32_t c = units[i];
     if (c < 0x80) {
-      out.push_back(static_cast<char>(c));
-      continue;
+      *out++ = static_cast<char>(c);
+    } else if (c < 0x800) {
+      *out++ = static_cast<char>(0xC0 | (c >> 6));
+      *out++ = static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+      if (c >= 0xD800 && c <= 0xDFFF) {
+        *surrogate = i;
+        return out;
+      }
+      *out++ = static_cast<char>(0xE0 | (c >> 12));
+      *out++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      *out++ = static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+      *out++ = static_cast<char>(0xF0 | (c >> 18));
+      *out++ = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+      *out++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      *out++ = static_cast<char>(0x80 | (c & 0x3F));
     }
-    if (c >= 0xD800 && c <= 0xDFFF) return i;
-    unicode::append_utf8(out, c);
   }
-  return -1;
+  return out;
 }
 
-// Appends the UTF-8 of `text`; false with UnicodeEncodeError set, as str.encode would.
-bool append_text(PyObject* text, std::string& out) {
+// Calls `each(units, size)` with the storage of the str `text`, whatever its kind.
+template <class Each>
+auto with_units(PyObject* text, Each&& each) {
   const Py_ssize_t size = PyUnicode_GET_LENGTH(text);
   const void* data = PyUnicode_DATA(text);
-  Py_ssize_t surrogate = -1;
   switch (PyUnicode_KIND(text)) {
     case PyUnicode_1BYTE_KIND:
-      surrogate = append_units(static_cast<const Py_UCS1*>(data), size, out);
-      break;
+      return each(static_cast<const Py_UCS1*>(data), size);
     case PyUnicode_2BYTE_KIND:
-      surrogate = append_units(static_cast<const Py_UCS2*>(data), size, out);
-      break;
+      return each(static_cast<const Py_UCS2*>(data), size);
     default:
-      surrogate = append_units(static_cast<const Py_UCS4*>(data), size, out);
-      break;
+      return each(static_cast<const Py_UCS4*>(data), size);
   }
-  if (surrogate < 0) return true;
-  PyRef error = PyRef::steal(PyObject_CallFunction(PyExc_UnicodeEncodeError, "sOnns", "utf-8", text, surrogate,
-                                                   surrogate + 1, "surrogates not allowed"));
-  if (error) PyErr_SetObject(PyExc_UnicodeEncodeError, error.get());
-  return false;
 }
 
-bool append_row(const std::vector<PyObject*>& columns, Py_ssize_t row, std::string& out) {
-  for (size_t k = 0; k < columns.size(); ++k) {
-    if (k > 0) out.push_back(',');
-    PyObject* field = PyList_GET_ITEM(columns[k], row);
-    if (!PyUnicode_Check(field)) return wrong_argument_type("columns", "lists of str", field);
-    if (!append_text(field, out)) return false;
-  }
-  out.push_back('\n');
-  return true;
+// UnicodeEncodeError, as str.encode raises it; returns nullptr.
+PyObject* raise_lone_surrogate(PyObject* text, Py_ssize_t at) {
+  PyRef error = PyRef::steal(
+      PyObject_CallFunction(PyExc_UnicodeEncodeError, "sOnns", "utf-8", text, at, at + 1, "surrogates not allowed"));
+  if (error) PyErr_SetObject(PyExc_UnicodeEncodeError, error.get());
+  return nullptr;
 }
 
 PyObject* join_fields(CallArgs call) {
@@ -102,8 +104,7 @@ PyObject* join_fields(CallArgs call) {
   }
 
   const Py_ssize_t lines = rows != nullptr ? PyList_GET_SIZE(rows) : count;
-  std::string out;
-  out.reserve(static_cast<size_t>(lines) * 128);  // about the size of a lexicon line
+  std::vector<Py_ssize_t> line_rows(static_cast<size_t>(lines));
   for (Py_ssize_t i = 0; i < lines; ++i) {
     Py_ssize_t row = i;
     if (rows != nullptr) {
@@ -114,9 +115,40 @@ PyObject* join_fields(CallArgs call) {
         return nullptr;
       }
     }
-    if (!append_row(columns, row, out)) return nullptr;
+    line_rows[static_cast<size_t>(i)] = row;
   }
-  return PyBytes_FromStringAndSize(out.data(), static_cast<Py_ssize_t>(out.size()));
+
+  std::string out;
+  size_t used = 0;
+  constexpr size_t kAhead = 8;  // the fields' objects lie all over the heap: fetch them early
+  for (size_t i = 0; i < line_rows.size(); ++i) {
+    if (i + kAhead < line_rows.size()) {
+      for (PyObject* column : columns) __builtin_prefetch(PyList_GET_ITEM(column, line_rows[i + kAhead]));
+    }
+    for (size_t k = 0; k < columns.size(); ++k) {
+      PyObject* field = PyList_GET_ITEM(columns[k], line_rows[i]);
+      if (!PyUnicode_Check(field)) {
+        wrong_argument_type("columns", "lists of str", field);
+        return nullptr;
+      }
+      // At most four bytes a code point, and the comma or line end.
+      const size_t most = 4 * static_cast<size_t>(PyUnicode_GET_LENGTH(field)) + 1;
+      if (used + most > out.size()) out.resize(std::max(2 * out.size(), used + most + (size_t{1} << 20)));
+      char* const begin = out.data() + used;
+      Py_ssize_t surrogate = -1;
+      char* const end = with_units(field, [&](const auto* units, Py_ssize_t size) {
+        return put_utf8(units, size, begin, &surrogate);
+      });
+      if (surrogate >= 0) return raise_lone_surrogate(field, surrogate);
+      used = static_cast<size_t>(end - out.data());
+      out[used++] = k + 1 < columns.size() ? ',' : '\n';
+    }
+    if (columns.empty()) {
+      if (used + 1 > out.size()) out.resize(2 * out.size() + 1);
+      out[used++] = '\n';
+    }
+  }
+  return PyBytes_FromStringAndSize(out.data(), static_cast<Py_ssize_t>(used));
 }
 
 PyMethodDef join_fields_methods[] = {
