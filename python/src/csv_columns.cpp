@@ -1,8 +1,8 @@
 // `_csv_columns(text, count)`: the first `count` comma-separated fields of every line of a
 // text, as `count` lists of str, one per field position. The splitting runs with the GIL
-// released; the str objects are made afterwards, one per distinct value of a column (a
-// column of ids or part-of-speech names holds a few hundred values among 400,000 rows), so
-// equal values of one column are one object and later set and dict lookups hash each once.
+// released; the str objects are made afterwards. A column of few values (ids, part-of-speech
+// names: a few hundred among 400,000 rows) gets one object per distinct value, so that later
+// set and dict lookups hash each once.
 //
 // Only plain text is split here: a text with a quote anywhere, or with a line of fewer than
 // `count` fields (a blank line among them), gives None, and the caller reads it with its
@@ -25,22 +25,47 @@ constexpr const char* kDoc =
     "\n"
     "Internal. The first `count` comma-separated fields of every line of `text` (lines end with\n"
     "\"\\n\", a final line end is optional), as `count` columns in line order; a last field runs to\n"
-    "the next comma or the end of its line. Equal values of one column are one str object.\n"
+    "the next comma or the end of its line. In a column of few distinct values, equal values\n"
+    "are one str object.\n"
     "None when the text holds a quote or a line of fewer than `count` fields.";
 
 constexpr int64_t kMaxColumns = 4096;
 
-// The values of one column: each distinct text once, and per row the number of its text.
+// The values of one column. A column whose first rows repeat few values (ids, parts of
+// speech) keeps each distinct text once and per row the number of its text; one whose
+// values are mostly distinct (surfaces, readings) keeps each row's text: looking texts up in
+// a table of hundreds of thousands would cost more than making their str objects.
 class Column {
  public:
-  void add(std::string_view value) { rows_.push_back(values_.add(value)); }
+  void add(std::string_view value) {
+    if (!distinct_rows_) {
+      rows_.push_back(values_.add(value));
+      if (rows_.size() == kSampleRows && values_.texts().size() * 2 > kSampleRows) keep_row_texts();
+      return;
+    }
+    texts_.push_back(value);
+  }
 
+  // Whether each row keeps its own text (`texts`) rather than a number (`distinct`, `rows`).
+  bool distinct_rows() const { return distinct_rows_; }
+  const std::vector<std::string_view>& texts() const { return texts_; }
   const std::vector<std::string_view>& distinct() const { return values_.texts(); }
   const std::vector<uint32_t>& rows() const { return rows_; }
 
  private:
+  static constexpr size_t kSampleRows = 4096;
+
+  void keep_row_texts() {
+    for (uint32_t value : rows_) texts_.push_back(values_.texts()[value]);
+    rows_.clear();
+    values_ = DistinctTexts();
+    distinct_rows_ = true;
+  }
+
+  bool distinct_rows_ = false;
   DistinctTexts values_;
   std::vector<uint32_t> rows_;
+  std::vector<std::string_view> texts_;
 };
 
 // Splits `text` into `columns`; false when it needs the general reader.
@@ -67,11 +92,26 @@ bool split_columns(std::string_view text, std::vector<Column>& columns) {
   return true;
 }
 
+PyObject* text_of(std::string_view text) {
+  return PyUnicode_DecodeUTF8(text.data(), static_cast<Py_ssize_t>(text.size()), nullptr);
+}
+
 PyObject* column_list(const Column& column) {
+  if (column.distinct_rows()) {
+    PyRef list = PyRef::steal(PyList_New(static_cast<Py_ssize_t>(column.texts().size())));
+    if (!list) return nullptr;
+    Py_ssize_t i = 0;
+    for (std::string_view text : column.texts()) {
+      PyObject* item = text_of(text);
+      if (item == nullptr) return nullptr;
+      PyList_SET_ITEM(list.get(), i++, item);
+    }
+    return list.release();
+  }
   std::vector<PyRef> values;
   values.reserve(column.distinct().size());
   for (std::string_view text : column.distinct()) {
-    values.push_back(PyRef::steal(PyUnicode_DecodeUTF8(text.data(), static_cast<Py_ssize_t>(text.size()), nullptr)));
+    values.push_back(PyRef::steal(text_of(text)));
     if (!values.back()) return nullptr;
   }
   PyRef list = PyRef::steal(PyList_New(static_cast<Py_ssize_t>(column.rows().size())));

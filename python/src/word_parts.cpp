@@ -5,8 +5,11 @@
 #include "word_parts.h"
 
 #include <algorithm>
+#include <exception>
 #include <optional>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "analysis/word_parts.h"
@@ -62,23 +65,69 @@ struct Analysis {
   std::optional<Error> error;
 };
 
+// Analyses headwords [begin, end) into `out`, whose `failed` counts from `begin`.
+void analyze_range(const Handle& handle, const EntryNumbers& numbers, const std::vector<std::string>& headwords,
+                   size_t begin, size_t end, Analysis& out) {
+  analysis::WordPartsAnalyzer analyzer(handle->context);
+  std::vector<uint32_t> word_ids;
+  for (size_t i = begin; i < end; ++i) {
+    if (Status status = analyzer.analyze(headwords[i], word_ids); !status) {
+      out.failed = i;
+      out.error = status.error();
+      return;
+    }
+    for (uint32_t word_id : word_ids) out.parts.push_back(numbers.number(word_id));
+    out.ends.push_back(out.parts.size());
+  }
+}
+
+// The headwords are analysed in two halves at once, the second on a thread of its own (the
+// dictionary is shared read-only; each half has its own analyzer); without a thread to be
+// had, one after the other here. The first failure in headword order is the one reported.
 void analyze_all(const Handle& handle, const std::vector<std::string>& headwords, Analysis& out) {
   auto numbers = EntryNumbers::of(handle->lexicon().lexicon(0));
   if (!numbers) {
     out.error = numbers.error();
     return;
   }
-  analysis::WordPartsAnalyzer analyzer(handle->context);
-  std::vector<uint32_t> word_ids;
-  for (size_t i = 0; i < headwords.size(); ++i) {
-    if (Status status = analyzer.analyze(headwords[i], word_ids); !status) {
-      out.failed = i;
-      out.error = status.error();
-      return;
-    }
-    for (uint32_t word_id : word_ids) out.parts.push_back(numbers->number(word_id));
-    out.ends.push_back(out.parts.size());
+  const size_t half = headwords.size() / 2;
+  Analysis second;
+  std::exception_ptr helper_failure;  // running out of memory there is raised here
+  std::thread helper;
+  try {
+    helper = std::thread([&] {
+      try {
+        analyze_range(handle, *numbers, headwords, half, headwords.size(), second);
+      } catch (...) {
+        helper_failure = std::current_exception();
+      }
+    });
+  } catch (const std::system_error&) {
   }
+  // Joined however this scope is left.
+  struct Joiner {
+    std::thread& thread;
+    ~Joiner() {
+      if (thread.joinable()) thread.join();
+    }
+  } joiner{helper};
+  const bool on_helper = helper.joinable();
+  analyze_range(handle, *numbers, headwords, 0, half, out);
+  if (on_helper) {
+    helper.join();
+    if (helper_failure) std::rethrow_exception(helper_failure);
+  } else if (!out.error) {
+    analyze_range(handle, *numbers, headwords, half, headwords.size(), second);
+  }
+  if (out.error) return;
+  if (second.error) {
+    out.failed = second.failed;
+    out.error = std::move(second.error);
+    return;
+  }
+  const size_t offset = out.parts.size();
+  out.parts.insert(out.parts.end(), second.parts.begin(), second.parts.end());
+  for (size_t end : second.ends) out.ends.push_back(offset + end);
 }
 
 PyObject* result_list(const Analysis& analysis) {

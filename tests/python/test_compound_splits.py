@@ -182,6 +182,11 @@ def test_word_parts_entry_point(converted, tmp_path):
     assert parts[0] == (rows.index("国際"), rows.index("空港"))
     assert parts[1][0] == rows.index("空港") and parts[1][1] == -1   # ビル is unknown
     assert parts[2:] == [(), ()]                                      # no path of two parts
+    # The headwords are analysed in two halves at once: the first failure in order is raised.
+    for headwords, failing in ((["国際空港", "a" * 70000, "空", "b" * 80000], "a"),
+                               (["国際空港", "空", "空", "b" * 80000], "b")):
+        with pytest.raises(varezuzad.VelkariError, match=f"^{failing}+"):
+            varezuzad.varezuzad._word_parts(dictionary, headwords)
     with pytest.raises(TypeError):
         varezuzad.varezuzad._word_parts(dictionary, ("国際空港",))
     with pytest.raises(TypeError):

@@ -346,9 +346,14 @@ def test_csv_columns_splits_plain_text_and_leaves_the_rest_to_the_general_reader
     assert varezuzad.varezuzad._csv_columns(text, count) == columns
 
 
-def test_csv_columns_makes_one_object_per_distinct_value_of_a_column():
+def test_csv_columns_makes_one_object_per_distinct_value_of_a_column_of_few_values():
     surfaces, ids = varezuzad.varezuzad._csv_columns("あ,1\nい,1\nあ,2\n", 2)
     assert surfaces[0] is surfaces[2] and ids[0] is ids[1] and ids[0] is not ids[2]
+    # Past a sample of rows, a column of mostly distinct values gets an object per row.
+    lines = [f"語{i % 9000},{i % 7}" for i in range(10000)]
+    surfaces, ids = varezuzad.varezuzad._csv_columns("\n".join(lines), 2)
+    assert [f"{s},{i}" for s, i in zip(surfaces, ids)] == lines
+    assert ids[0] is ids[7] and surfaces[0] is not surfaces[9000]
 
 
 def test_command_line(tmp_path, capsys):
