@@ -1,7 +1,7 @@
 // A set of texts that numbers each distinct text in the order it was first added: an
 // open-addressing table of indexes into the list of texts, for the binding's bulk helpers
 // that meet hundreds of thousands of short texts. The texts are views: their bytes must
-// outlive the set. Not thread-safe.
+// outlive the set. Adding is not thread-safe.
 #pragma once
 
 #include <cstdint>
@@ -29,13 +29,15 @@ class DistinctTexts {
     }
   }
 
-  bool contains(std::string_view text) const {
-    if (slots_.empty()) return false;
+  // The number of `text`, when it was added. Safe to call from several threads at once
+  // while nothing is added.
+  std::optional<uint32_t> find(std::string_view text) const {
+    if (slots_.empty()) return std::nullopt;
     const size_t mask = slots_.size() - 1;
     for (size_t slot = hash(text) & mask;; slot = (slot + 1) & mask) {
       const uint32_t held = slots_[slot];
-      if (held == 0) return false;
-      if (texts_[held_index(held)] == text) return true;
+      if (held == 0) return std::nullopt;
+      if (texts_[held_index(held)] == text) return held_index(held);
     }
   }
 

@@ -1,8 +1,10 @@
 // `_found_inside(keys, texts)`: which keys occur inside one of the texts, shorter than it.
-// Every substring of every text (on character boundaries, the whole text aside) goes into
-// one set, which each key is then looked up in, all with the GIL released.
+// Every substring of every text (on character boundaries, the whole text aside, none longer
+// than the longest key) is looked up in the set of keys, with the GIL released.
 #include "found_inside.h"
 
+#include <algorithm>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -10,6 +12,7 @@
 #include "distinct_texts.h"
 #include "module_items.h"
 #include "py_call.h"
+#include "side_by_side.h"
 #include "util/unicode.h"
 
 namespace varezuzad::py {
@@ -46,11 +49,11 @@ bool copy_texts(PyObject* list, const char* name, TextList& out) {
   return true;
 }
 
-std::vector<size_t> keys_found_inside(const TextList& keys, const TextList& texts) {
-  DistinctTexts inside;
+// Marks in `found` (by key number) the keys that occur inside one of `texts`.
+void mark_keys_inside(const DistinctTexts& keys, size_t longest_key, std::span<const std::string_view> texts,
+                      std::vector<uint8_t>& found) {
   std::vector<size_t> starts;  // byte offset of each character, and the end
-  for (size_t t = 0; t < texts.size(); ++t) {
-    const std::string_view text = texts[t];
+  for (std::string_view text : texts) {
     starts.clear();
     for (size_t pos = 0; pos < text.size();) {
       starts.push_back(pos);
@@ -61,15 +64,38 @@ std::vector<size_t> keys_found_inside(const TextList& keys, const TextList& text
     for (size_t i = 0; i + 1 < starts.size(); ++i) {
       for (size_t j = i + 1; j < starts.size(); ++j) {
         if (i == 0 && j + 1 == starts.size()) break;  // the whole text
-        inside.add(text.substr(starts[i], starts[j] - starts[i]));
+        if (starts[j] - starts[i] > longest_key) break;
+        if (const auto key = keys.find(text.substr(starts[i], starts[j] - starts[i]))) found[*key] = 1;
       }
     }
   }
-  std::vector<size_t> found;
-  for (size_t k = 0; k < keys.size(); ++k) {
-    if (inside.contains(keys[k])) found.push_back(k);
+}
+
+// Every substring of every text is looked up among the keys, the texts in two halves at once
+// (the second on a thread of its own when one can be had).
+std::vector<size_t> keys_found_inside(const TextList& key_list, const TextList& text_list) {
+  DistinctTexts keys;
+  std::vector<uint32_t> key_numbers(key_list.size());
+  size_t longest_key = 0;
+  for (size_t k = 0; k < key_list.size(); ++k) {
+    key_numbers[k] = keys.add(key_list[k]);
+    longest_key = std::max(longest_key, key_list[k].size());
   }
-  return found;
+  std::vector<std::string_view> texts(text_list.size());
+  for (size_t t = 0; t < texts.size(); ++t) texts[t] = text_list[t];
+  const std::span<const std::string_view> all(texts);
+  const size_t half = texts.size() / 2;
+
+  std::vector<uint8_t> found(keys.texts().size(), 0);
+  std::vector<uint8_t> found_by_helper(keys.texts().size(), 0);
+  run_side_by_side([&] { mark_keys_inside(keys, longest_key, all.first(half), found); },
+                   [&] { mark_keys_inside(keys, longest_key, all.subspan(half), found_by_helper); });
+
+  std::vector<size_t> indexes;
+  for (size_t k = 0; k < key_numbers.size(); ++k) {
+    if (found[key_numbers[k]] || found_by_helper[key_numbers[k]]) indexes.push_back(k);
+  }
+  return indexes;
 }
 
 PyObject* found_inside(CallArgs call) {

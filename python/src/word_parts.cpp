@@ -5,11 +5,8 @@
 #include "word_parts.h"
 
 #include <algorithm>
-#include <exception>
 #include <optional>
 #include <string>
-#include <system_error>
-#include <thread>
 #include <vector>
 
 #include "analysis/word_parts.h"
@@ -18,6 +15,7 @@
 #include "module_items.h"
 #include "py_call.h"
 #include "py_errors.h"
+#include "side_by_side.h"
 
 namespace varezuzad::py {
 namespace {
@@ -65,7 +63,7 @@ struct Analysis {
   std::optional<Error> error;
 };
 
-// Analyses headwords [begin, end) into `out`, whose `failed` counts from `begin`.
+// Analyses headwords [begin, end) into `out`; `failed` is an index into `headwords`.
 void analyze_range(const Handle& handle, const EntryNumbers& numbers, const std::vector<std::string>& headwords,
                    size_t begin, size_t end, Analysis& out) {
   analysis::WordPartsAnalyzer analyzer(handle->context);
@@ -81,9 +79,8 @@ void analyze_range(const Handle& handle, const EntryNumbers& numbers, const std:
   }
 }
 
-// The headwords are analysed in two halves at once, the second on a thread of its own (the
-// dictionary is shared read-only; each half has its own analyzer); without a thread to be
-// had, one after the other here. The first failure in headword order is the one reported.
+// The headwords are analysed in two halves at once (the dictionary is shared read-only; each
+// half has its own analyzer). The first failure in headword order is the one reported.
 void analyze_all(const Handle& handle, const std::vector<std::string>& headwords, Analysis& out) {
   auto numbers = EntryNumbers::of(handle->lexicon().lexicon(0));
   if (!numbers) {
@@ -92,33 +89,8 @@ void analyze_all(const Handle& handle, const std::vector<std::string>& headwords
   }
   const size_t half = headwords.size() / 2;
   Analysis second;
-  std::exception_ptr helper_failure;  // running out of memory there is raised here
-  std::thread helper;
-  try {
-    helper = std::thread([&] {
-      try {
-        analyze_range(handle, *numbers, headwords, half, headwords.size(), second);
-      } catch (...) {
-        helper_failure = std::current_exception();
-      }
-    });
-  } catch (const std::system_error&) {
-  }
-  // Joined however this scope is left.
-  struct Joiner {
-    std::thread& thread;
-    ~Joiner() {
-      if (thread.joinable()) thread.join();
-    }
-  } joiner{helper};
-  const bool on_helper = helper.joinable();
-  analyze_range(handle, *numbers, headwords, 0, half, out);
-  if (on_helper) {
-    helper.join();
-    if (helper_failure) std::rethrow_exception(helper_failure);
-  } else if (!out.error) {
-    analyze_range(handle, *numbers, headwords, half, headwords.size(), second);
-  }
+  run_side_by_side([&] { analyze_range(handle, *numbers, headwords, 0, half, out); },
+                   [&] { analyze_range(handle, *numbers, headwords, half, headwords.size(), second); });
   if (out.error) return;
   if (second.error) {
     out.failed = second.failed;
