@@ -569,17 +569,22 @@ class LexiconWriter:
         self.lexicon = lexicon
         self.pos_texts = [",".join(_csv_field(_escape_text(p)) for p in pos) for pos in lexicon.pos_table]
         self.pos_reference_texts = [",".join(_escape_reference_part(p) for p in pos) for pos in lexicon.pos_table]
+        # The same parts recur in thousands of splits: each reference is made once.
+        self._references: Dict[int, str] = {}
 
     def reference(self, row: int) -> str:
         """The reference "headword,POS1,...,POS6,reading" naming `row` (before CSV quoting)."""
-        lexicon = self.lexicon
-        surface, reading = lexicon.surfaces[row], lexicon.readings[row]
-        if row in lexicon.special_rows:
-            surface, reading = _escape_reference_part(surface), _escape_reference_part(reading)
-        return f"{surface},{self.pos_reference_texts[lexicon.pos_ids[row]]},{reading}"
+        text = self._references.get(row)
+        if text is None:
+            lexicon = self.lexicon
+            surface, reading = lexicon.surfaces[row], lexicon.readings[row]
+            if row in lexicon.special_rows:
+                surface, reading = _escape_reference_part(surface), _escape_reference_part(reading)
+            text = self._references[row] = f"{surface},{self.pos_reference_texts[lexicon.pos_ids[row]]},{reading}"
+        return text
 
     def references(self, rows: Sequence[int]) -> str:
-        return "/".join(self.reference(r) for r in rows)
+        return "/".join(map(self.reference, rows))
 
     def columns(self, dictionary_forms: List[int]) -> List[List[str]]:
         """The fields of every row, one list per column of `LEXICON_COLUMNS` (POS1..POS6 as
