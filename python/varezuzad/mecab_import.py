@@ -254,8 +254,10 @@ class SourceLexicon:
     """The rows of a source's lexicon files, one list per field, in reading order."""
 
     surfaces: List[str] = dataclasses.field(default_factory=list)
-    # "LEFT_ID,RIGHT_ID,COST" as written to our lexicon.
-    params: List[str] = dataclasses.field(default_factory=list)
+    # LEFT_ID, RIGHT_ID and COST as written to our lexicon.
+    left_ids: List[str] = dataclasses.field(default_factory=list)
+    right_ids: List[str] = dataclasses.field(default_factory=list)
+    costs: List[str] = dataclasses.field(default_factory=list)
     pos_ids: List[int] = dataclasses.field(default_factory=list)
     readings: List[str] = dataclasses.field(default_factory=list)
     base_forms: List[str] = dataclasses.field(default_factory=list)
@@ -337,7 +339,9 @@ class _LexiconReader:
 
         first_row = len(lexicon)
         lexicon.surfaces += surfaces
-        lexicon.params += map(_params_text, fields[1], fields[2], fields[3])
+        lexicon.left_ids += fields[1]
+        lexicon.right_ids += fields[2]
+        lexicon.costs += fields[3]
         begin = p.pos_column
         pos_keys = list(zip(*fields[begin:begin + 6]))
         found = list(map(self.pos_ids.get, pos_keys))
@@ -438,10 +442,6 @@ def _split_rows(text: str, path: str, last: int) -> Tuple[List[List[str]], Optio
             if '"' in line:
                 rows[i] = _split_quoted(line, f"{path}:{numbers[i] if numbers is not None else i + 1}")
     return rows, numbers
-
-
-def _params_text(left_id: str, right_id: str, cost: str) -> str:
-    return f"{left_id},{right_id},{cost}"
 
 
 def _split_quoted(line: str, where: str) -> List[str]:
@@ -603,8 +603,8 @@ class LexiconWriter:
         pos_texts = self.pos_texts
         # SPLIT_A, SPLIT_B and WORD_STRUCTURE are empty.
         empty = [""] * len(surfaces)
-        return [indexed, lexicon.params, surfaces, [pos_texts[p] for p in lexicon.pos_ids], readings, normalized,
-                forms, list(empty), list(empty), empty]
+        return [indexed, lexicon.left_ids, lexicon.right_ids, lexicon.costs, surfaces,
+                [pos_texts[p] for p in lexicon.pos_ids], readings, normalized, forms, list(empty), list(empty), empty]
 
     def add_splits(self, columns: List[List[str]], splits: Mapping[int, Tuple[Sequence[int], Sequence[int]]]) -> None:
         """Fills in the SPLIT_A and SPLIT_B fields of the rows in `splits` (row -> (A, B))."""
@@ -614,7 +614,7 @@ class LexiconWriter:
 
 
 # The columns of `LexiconWriter.columns` that hold the splits.
-_SPLIT_A, _SPLIT_B = 7, 8
+_SPLIT_A, _SPLIT_B = 9, 10
 
 
 def lexicon_text(columns: List[List[str]], rows: Optional[List[int]] = None) -> bytes:
