@@ -336,6 +336,8 @@ def test_unusual_numbers_are_written_in_canonical_form_and_quoted_fields_split(t
 @pytest.mark.parametrize("text, count, columns", [
     ("a,b,c\nd,e\n", 2, [["a", "d"], ["b", "e"]]),
     ("東京,トウキョウ,x\n,,", 3, [["東京", ""], ["トウキョウ", ""], ["x", ""]]),  # no final line end
+    # Every kind of str: Latin-1, beyond the BMP, mixed.
+    ("é,𠮷,aé東\n", 3, [["é"], ["𠮷"], ["aé東"]]),
     ("", 2, [[], []]),
     # For the general reader: a quote, a blank line, a line with too few fields.
     ('a,"b,c"\n', 2, None),
