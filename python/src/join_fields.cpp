@@ -1,10 +1,9 @@
 // `_join_fields(columns, rows=None)`: lines of comma-joined fields as UTF-8 bytes. The fields
-// are encoded straight from the str objects' own storage into one buffer: no str is made for
-// a line, and no UTF-8 copy is cached on a field.
+// are encoded straight from the str objects' own storage into the bytes object: no str is
+// made for a line, and no UTF-8 copy is cached on a field.
 #include "join_fields.h"
 
 #include <algorithm>
-#include <string>
 #include <vector>
 
 #include "module_items.h"
@@ -118,8 +117,22 @@ PyObject* join_fields(CallArgs call) {
     line_rows[static_cast<size_t>(i)] = row;
   }
 
-  std::string out;
+  // The lines are written into the bytes object itself, grown as needed (a large block
+  // grows in place) and cut to size at the end.
+  PyObject* bytes = PyBytes_FromStringAndSize(nullptr, 1 << 20);
+  if (bytes == nullptr) return nullptr;
+  PyRef result = PyRef::steal(bytes);
+  size_t capacity = 1 << 20;
   size_t used = 0;
+  const auto reserve = [&](size_t more) {
+    if (used + more <= capacity) return true;
+    const size_t grown = std::max(2 * capacity, used + more);
+    PyObject* resized = result.release();
+    if (_PyBytes_Resize(&resized, static_cast<Py_ssize_t>(grown)) < 0) return false;  // freed it
+    result = PyRef::steal(resized);
+    capacity = grown;
+    return true;
+  };
   constexpr size_t kAhead = 8;  // the fields' objects lie all over the heap: fetch them early
   for (size_t i = 0; i < line_rows.size(); ++i) {
     if (i + kAhead < line_rows.size()) {
@@ -132,23 +145,24 @@ PyObject* join_fields(CallArgs call) {
         return nullptr;
       }
       // At most four bytes a code point, and the comma or line end.
-      const size_t most = 4 * static_cast<size_t>(PyUnicode_GET_LENGTH(field)) + 1;
-      if (used + most > out.size()) out.resize(std::max(2 * out.size(), used + most + (size_t{1} << 20)));
-      char* const begin = out.data() + used;
+      if (!reserve(4 * static_cast<size_t>(PyUnicode_GET_LENGTH(field)) + 1)) return nullptr;
+      char* const out = PyBytes_AS_STRING(result.get());
       Py_ssize_t surrogate = -1;
       char* const end = with_units(field, [&](const auto* units, Py_ssize_t size) {
-        return put_utf8(units, size, begin, &surrogate);
+        return put_utf8(units, size, out + used, &surrogate);
       });
       if (surrogate >= 0) return raise_lone_surrogate(field, surrogate);
-      used = static_cast<size_t>(end - out.data());
+      used = static_cast<size_t>(end - out);
       out[used++] = k + 1 < columns.size() ? ',' : '\n';
     }
     if (columns.empty()) {
-      if (used + 1 > out.size()) out.resize(2 * out.size() + 1);
-      out[used++] = '\n';
+      if (!reserve(1)) return nullptr;
+      PyBytes_AS_STRING(result.get())[used++] = '\n';
     }
   }
-  return PyBytes_FromStringAndSize(out.data(), static_cast<Py_ssize_t>(used));
+  PyObject* resized = result.release();
+  if (_PyBytes_Resize(&resized, static_cast<Py_ssize_t>(used)) < 0) return nullptr;
+  return resized;
 }
 
 PyMethodDef join_fields_methods[] = {
