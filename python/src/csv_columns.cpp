@@ -4,14 +4,16 @@
 // names: a few hundred among 400,000 rows) gets one object per distinct value, so that later
 // set and dict lookups hash each once.
 //
-// Only plain text is split here: a text with a quote anywhere, or with a line of fewer than
-// `count` fields (a blank line among them), gives None, and the caller reads it with its
-// general reader, which knows quoting, blank lines and how to report a faulty line.
+// Quotes are not read here: the lines that hold one are handed back as they stand (their
+// fields split at every comma meanwhile), for the caller to split them as CSV. A line of fewer
+// than `count` fields (a blank line among them) gives None, and the caller reads the text
+// with its general reader, which knows blank lines and how to report a faulty line.
 #include "csv_columns.h"
 
 #include <algorithm>
 #include <cstring>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "distinct_texts.h"
@@ -23,14 +25,14 @@ namespace varezuzad::py {
 namespace {
 
 constexpr const char* kDoc =
-    "_csv_columns(text, count) -> list[list[str]] | None\n"
+    "_csv_columns(text, count) -> tuple[list[list[str]], list[tuple[int, str]]] | None\n"
     "--\n"
     "\n"
     "Internal. The first `count` comma-separated fields of every line of `text` (lines end with\n"
     "\"\\n\", a final line end is optional), as `count` columns in line order; a last field runs to\n"
     "the next comma or the end of its line. In a column of few distinct values, equal values\n"
-    "are one str object.\n"
-    "None when the text holds a quote or a line of fewer than `count` fields.";
+    "are one str object. Quotes are not read: the (row, line) of every line holding one follows\n"
+    "the columns. None when a line has fewer than `count` fields.";
 
 constexpr int64_t kMaxColumns = 4096;
 
@@ -72,19 +74,23 @@ class Column {
 };
 
 // Splits `text` into `columns`; false when it needs the general reader.
-bool split_columns(std::string_view text, std::vector<Column>& columns) {
-  if (text.find('"') != std::string_view::npos) return false;
+// Splits `text` into `columns`, noting the lines that hold a quote in `quoted` (row and
+// line); false when it needs the general reader.
+bool split_columns(std::string_view text, std::vector<Column>& columns,
+                   std::vector<std::pair<size_t, std::string_view>>& quoted) {
   const size_t count = columns.size();
   size_t pos = 0;
-  while (pos < text.size()) {
+  for (size_t row = 0; pos < text.size(); ++row) {
     size_t end = text.find('\n', pos);
     if (end == std::string_view::npos) end = text.size();
     const std::string_view line = text.substr(pos, end - pos);
     pos = end + 1;
+    if (line.find('"') != std::string_view::npos) quoted.emplace_back(row, line);
     size_t start = 0;
     for (size_t k = 0; k < count; ++k) {
       size_t comma = line.find(',', start);
       if (comma == std::string_view::npos) {
+        // Quoting only ever joins comma-separated pieces: the line has too few fields.
         if (k + 1 < count) return false;
         comma = line.size();
       }
@@ -167,20 +173,28 @@ PyObject* csv_columns(CallArgs call) {
   }
   // `text` stays valid: the str is immutable and the caller holds it for the call.
   std::vector<Column> columns(static_cast<size_t>(count));
+  std::vector<std::pair<size_t, std::string_view>> quoted;
   bool plain = false;
   {
     WithoutGil released;
-    plain = split_columns(text, columns);
+    plain = split_columns(text, columns, quoted);
   }
   if (!plain) Py_RETURN_NONE;
-  PyRef result = PyRef::steal(PyList_New(count));
-  if (!result) return nullptr;
+  PyRef column_lists = PyRef::steal(PyList_New(count));
+  if (!column_lists) return nullptr;
   for (Py_ssize_t k = 0; k < count; ++k) {
     PyObject* list = column_list(columns[static_cast<size_t>(k)]);
     if (list == nullptr) return nullptr;
-    PyList_SET_ITEM(result.get(), k, list);
+    PyList_SET_ITEM(column_lists.get(), k, list);
   }
-  return result.release();
+  PyRef quoted_lines = PyRef::steal(PyList_New(static_cast<Py_ssize_t>(quoted.size())));
+  if (!quoted_lines) return nullptr;
+  for (size_t i = 0; i < quoted.size(); ++i) {
+    PyObject* item = Py_BuildValue("(nN)", static_cast<Py_ssize_t>(quoted[i].first), text_of(quoted[i].second));
+    if (item == nullptr) return nullptr;
+    PyList_SET_ITEM(quoted_lines.get(), static_cast<Py_ssize_t>(i), item);
+  }
+  return PyTuple_Pack(2, column_lists.get(), quoted_lines.get());
 }
 
 PyMethodDef csv_columns_methods[] = {

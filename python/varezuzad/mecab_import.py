@@ -304,11 +304,19 @@ class _LexiconReader:
         last = max(p.pos_column + 5, p.reading_column, p.base_form_column, p.normalized_form_column or 0)
         # Column k holds field k of every row; None where a row is too short to have it.
         columns: List[List[Optional[str]]]
-        plain = _csv_columns(text, max(last + 1, p.min_fields))
+        split = _csv_columns(text, max(last + 1, p.min_fields))
         numbers: Optional[List[int]] = None  # source line of each row when blank lines were left out
         lengths: Optional[List[int]] = None  # fields of each row, when some may lack fields
-        if plain is not None:
-            columns = cast(List[List[Optional[str]]], plain)
+        if split is not None:
+            columns = cast(List[List[Optional[str]]], split[0])
+            for row, line in split[1]:
+                # A line with quotes is read as CSV; its fields replace those split at commas.
+                csv_fields = _split_quoted(line, f"{path}:{row + 1}")
+                for k, column in enumerate(columns):
+                    column[row] = csv_fields[k] if k < len(csv_fields) else None
+                if len(csv_fields) < p.min_fields:
+                    lengths = lengths or [len(columns)] * len(columns[0])
+                    lengths[row] = len(csv_fields)
         else:
             rows, numbers = _split_rows(text, path, last)
             lengths = list(map(len, rows))

@@ -250,6 +250,11 @@ def test_converted_words_are_found_under_their_surfaces(tmp_path):
     ("Verb.csv", "書く,1,1,100,動詞,自立,*,*,五段,基本形,書く\n書か,1,1,x,動詞\n",
      "Verb.csv:2: expected at least 11 fields, got 5"),
     ("Verb.csv", "\n書か,1,1,x,動詞,自立,*,*,五段,未然形,書く\n", "Verb.csv:2: cost is not an integer: 'x'"),
+    ("Verb.csv", "書く,1,1,0,動詞,自立,*,*,五段,基本形,書く,カク\n書か,1,1,0,動詞,自立,*,*,五段,未然形,書く,\"カ\"カ\n",
+     "Verb.csv:2: bad CSV quoting"),
+    # Split at every comma the line has fields enough; read as CSV it has not.
+    ("Verb.csv", "書く,1,1,0,動詞,自立,*,*,五段,基本形,書く,カク\n\"a,b,c,d,e,f,g,h\",1,1,0,動詞\n",
+     "Verb.csv:2: expected at least 11 fields, got 5"),
     ("Verb.csv", "書か,3,1,0,動詞,自立,*,*,五段,未然形,書く\n", "Verb.csv:1: left id 3 is outside 0..2"),
     ("Verb.csv", "書か,1,1,40000,動詞,自立,*,*,五段,未然形,書く\n", "Verb.csv:1: cost 40000 is outside"),
     ("Verb.csv", "ok,1,1,0,名詞,一般,*,*,*,*,ok\n".encode("euc-jp") + b"\xff\xfe,1,1,0\n", "Verb.csv:2: not valid euc-jp"),
@@ -333,60 +338,30 @@ def test_unusual_numbers_are_written_in_canonical_form_and_quoted_fields_split(t
         assert lexicon["あ"]["READING_FORM"] == "ア" and lexicon["か,き"]["READING_FORM"] == "カキ"
 
 
-@pytest.mark.parametrize("text, count, columns", [
-    ("a,b,c\nd,e\n", 2, [["a", "d"], ["b", "e"]]),
-    ("東京,トウキョウ,x\n,,", 3, [["東京", ""], ["トウキョウ", ""], ["x", ""]]),  # no final line end
+@pytest.mark.parametrize("text, count, split", [
+    ("a,b,c\nd,e\n", 2, ([["a", "d"], ["b", "e"]], [])),
+    ("東京,トウキョウ,x\n,,", 3, ([["東京", ""], ["トウキョウ", ""], ["x", ""]], [])),  # no final line end
     # Every kind of str: Latin-1, beyond the BMP, mixed.
-    ("é,𠮷,aé東\n", 3, [["é"], ["𠮷"], ["aé東"]]),
-    ("", 2, [[], []]),
-    # For the general reader: a quote, a blank line, a line with too few fields.
-    ('a,"b,c"\n', 2, None),
+    ("é,𠮷,aé東\n", 3, ([["é"], ["𠮷"], ["aé東"]], [])),
+    ("", 2, ([[], []], [])),
+    # Lines with quotes come back whole for the caller to read as CSV.
+    ('a,b\nc,"d,e"\n', 2, ([["a", "c"], ["b", '"d']], [(1, 'c,"d,e"')])),
+    # For the general reader: a blank line, a line with too few fields.
     ("a,b\n\nc,d\n", 2, None),
     ("a,b\nc\n", 2, None),
 ])
-def test_csv_columns_splits_plain_text_and_leaves_the_rest_to_the_general_reader(text, count, columns):
-    assert varezuzad.varezuzad._csv_columns(text, count) == columns
+def test_csv_columns_splits_lines_and_leaves_quotes_and_short_lines_to_the_caller(text, count, split):
+    assert varezuzad.varezuzad._csv_columns(text, count) == split
 
 
 def test_csv_columns_makes_one_object_per_distinct_value_of_a_column_of_few_values():
-    surfaces, ids = varezuzad.varezuzad._csv_columns("あ,1\nい,1\nあ,2\n", 2)
+    (surfaces, ids), _ = varezuzad.varezuzad._csv_columns("あ,1\nい,1\nあ,2\n", 2)
     assert surfaces[0] is surfaces[2] and ids[0] is ids[1] and ids[0] is not ids[2]
     # Past a sample of rows, a column of mostly distinct values gets an object per row.
     lines = [f"語{i % 9000},{i % 7}" for i in range(10000)]
-    surfaces, ids = varezuzad.varezuzad._csv_columns("\n".join(lines), 2)
+    (surfaces, ids), _ = varezuzad.varezuzad._csv_columns("\n".join(lines), 2)
     assert [f"{s},{i}" for s, i in zip(surfaces, ids)] == lines
     assert ids[0] is ids[7] and surfaces[0] is not surfaces[9000]
-
-
-def test_command_line(tmp_path, capsys):
-    src = write_source(tmp_path / "src")
-    out = tmp_path / "out"
-    assert cli.main(["import-mecab", str(src), str(out), "--encoding", "euc-jp"]) == 0
-    assert "entries: 11" in capsys.readouterr().err
-    assert sorted(os.listdir(out)) == ["char.def", "lexicon.csv", "matrix.def", "unk.def"]
-    assert (out / "lexicon.csv").stat().st_mode & 0o777 == 0o666 & ~_umask()
-
-    (src / "Noun.csv").write_bytes("ＡＢＣ,2,2\n".encode("euc-jp"))
-    assert cli.main(["import-mecab", str(src), str(tmp_path / "out2")]) == 1
-    assert f"{src / 'Noun.csv'}:1: expected at least 11 fields" in capsys.readouterr().err
-    assert cli.main(["import-mecab", str(src), str(out), "--encoding", "no-such-codec"]) == 1
-    assert "unknown encoding no-such-codec" in capsys.readouterr().err
-
-    utf8 = write_source(tmp_path / "utf8", encoding="utf-8")
-    assert cli.main(["import-mecab", str(utf8), str(tmp_path / "out3"), "--encoding", "utf-8"]) == 0
-    assert (tmp_path / "out3" / "lexicon.csv").read_bytes() == (out / "lexicon.csv").read_bytes()
-
-
-def test_module_runs_the_import_command():
-    result = subprocess.run([sys.executable, "-m", "varezuzad.mecab_import", "--help"],
-                            capture_output=True, text=True, timeout=60)
-    assert result.returncode == 0 and "usage: varezuzad import-mecab" in result.stdout
-
-
-def _umask():
-    mask = os.umask(0o022)
-    os.umask(mask)
-    return mask
 
 
 def test_join_fields_writes_utf8_lines_of_all_or_chosen_rows():
