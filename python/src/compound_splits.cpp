@@ -7,11 +7,12 @@
 #include "compound_splits.h"
 
 #include <array>
-#include <map>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -122,10 +123,14 @@ struct Entries {
   std::vector<std::u32string> surfaces;
   std::vector<std::u32string> readings;
   std::vector<uint8_t> may_be_part;
-  // The entries that may be parts with the same text and POS as each entry, in entry order
-  // (the entry itself among them): homographs a part may stand for when its reading fits
-  // better. Empty for entries that may not be parts.
-  std::vector<std::vector<uint32_t>> homographs;
+  // Groups of the entries that may be parts with the same text and POS, each in entry order,
+  // and the group of each such entry (the others have none): homographs a part may stand for
+  // when its reading fits better.
+  std::vector<std::vector<uint32_t>> homograph_groups;
+  std::vector<uint32_t> group_of;
+
+  // The homographs of an entry that may be a part.
+  const std::vector<uint32_t>& homographs(uint32_t entry) const { return homograph_groups[group_of[entry]]; }
 };
 
 // The parts, homographs swapped in where their reading fits, when their readings make up
@@ -140,8 +145,8 @@ std::optional<std::vector<uint32_t>> fitting_readings(const Entries& entries, st
   size_t combinations = 1;
   bool choice = false;
   for (uint32_t p : parts) {
-    combinations *= entries.homographs[p].size();
-    choice = choice || entries.homographs[p].size() > 1;
+    combinations *= entries.homographs(p).size();
+    choice = choice || entries.homographs(p).size() > 1;
     if (combinations > kMaxCombinations) return std::nullopt;
   }
   if (!choice) return std::nullopt;
@@ -149,12 +154,12 @@ std::optional<std::vector<uint32_t>> fitting_readings(const Entries& entries, st
   std::vector<uint32_t> combination(parts.size());
   for (size_t n = 0; n < combinations; ++n) {
     for (size_t i = 0; i < parts.size(); ++i) {
-      combination[i] = entries.homographs[parts[i]][picked[i]];
+      combination[i] = entries.homographs(parts[i])[picked[i]];
       part_readings[i] = entries.readings[combination[i]];
     }
     if (readings_agree(reading, part_readings)) return combination;
     for (size_t i = parts.size(); i-- > 0;) {
-      if (++picked[i] < entries.homographs[parts[i]].size()) break;
+      if (++picked[i] < entries.homographs(parts[i]).size()) break;
       picked[i] = 0;
     }
   }
@@ -228,19 +233,29 @@ bool entries_of(PyObject* value, Entries& entries) {
   PyObject* may_be_part = list_of(PyTuple_GET_ITEM(value, 4), "entries", size);
   if (pos_ids == nullptr || may_be_part == nullptr) return false;
   entries.may_be_part.resize(static_cast<size_t>(size));
-  std::map<std::pair<std::u32string_view, long>, std::vector<uint32_t>> groups;
-  std::vector<long> pos(static_cast<size_t>(size));
+  struct HomographKey {
+    std::u32string_view text;
+    long pos_id;
+    bool operator==(const HomographKey&) const = default;
+  };
+  struct HomographKeyHash {
+    size_t operator()(const HomographKey& key) const {
+      return std::hash<std::u32string_view>{}(key.text) * 31 + static_cast<size_t>(key.pos_id);
+    }
+  };
+  std::unordered_map<HomographKey, uint32_t, HomographKeyHash> group_numbers;
+  entries.group_of.assign(static_cast<size_t>(size), 0);
   for (Py_ssize_t i = 0; i < size; ++i) {
     const int part = PyObject_IsTrue(PyList_GET_ITEM(may_be_part, i));
     const long pos_id = PyLong_AsLong(PyList_GET_ITEM(pos_ids, i));
     if (part < 0 || (pos_id == -1 && PyErr_Occurred())) return false;
     entries.may_be_part[static_cast<size_t>(i)] = part != 0;
-    pos[static_cast<size_t>(i)] = pos_id;
-    if (part) groups[{texts[static_cast<size_t>(i)], pos_id}].push_back(static_cast<uint32_t>(i));
-  }
-  entries.homographs.resize(static_cast<size_t>(size));
-  for (size_t i = 0; i < entries.homographs.size(); ++i) {
-    if (entries.may_be_part[i]) entries.homographs[i] = groups[{texts[i], pos[i]}];
+    if (!part) continue;
+    const auto [found, added] = group_numbers.try_emplace({texts[static_cast<size_t>(i)], pos_id},
+                                                          static_cast<uint32_t>(entries.homograph_groups.size()));
+    if (added) entries.homograph_groups.emplace_back();
+    entries.homograph_groups[found->second].push_back(static_cast<uint32_t>(i));
+    entries.group_of[static_cast<size_t>(i)] = found->second;
   }
   return true;
 }
