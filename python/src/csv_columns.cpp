@@ -73,7 +73,6 @@ class Column {
   std::vector<std::string_view> texts_;
 };
 
-// Splits `text` into `columns`; false when it needs the general reader.
 // Splits `text` into `columns`, noting the lines that hold a quote in `quoted` (row and
 // line); false when it needs the general reader.
 bool split_columns(std::string_view text, std::vector<Column>& columns,
