@@ -35,7 +35,6 @@ import dataclasses
 import gc
 import io
 import itertools
-import operator
 import os
 import shutil
 import sys
@@ -360,9 +359,10 @@ class _LexiconReader:
                 found[i] = self.pos_ids[pos_keys[i]]
         pos_ids = cast(List[int], found)
         lexicon.pos_ids += pos_ids
-        # Rows without a reading use their surface (the very same object, which is counted).
-        readings = [r if r and r != "*" else s for r, s in zip(columns[p.reading_column], surfaces)]
-        self.stats.readings_from_surface += sum(map(operator.is_, readings, surfaces))
+        # Rows without a reading use their surface.
+        given_readings = columns[p.reading_column]
+        readings = [r if r and r != "*" else s for r, s in zip(given_readings, surfaces)]
+        self.stats.readings_from_surface += sum(map(given_readings.count, (None, "", "*")))
         lexicon.readings += readings
         lexicon.base_forms += fields[p.base_form_column]
         lexicon.normalized_forms += self._normalized_forms(columns, surfaces, pos_ids)

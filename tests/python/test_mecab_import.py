@@ -338,6 +338,17 @@ def test_unusual_numbers_are_written_in_canonical_form_and_quoted_fields_split(t
         assert lexicon["あ"]["READING_FORM"] == "ア" and lexicon["か,き"]["READING_FORM"] == "カキ"
 
 
+@pytest.mark.parametrize("no_reading", [
+    "x,2,2,10,名詞,一般,*,*,*,*,x,*,*",  # a plain file
+    "x,2,2,10,名詞,一般,*,*,*,*,x",      # a row too short for the plain reader
+])
+def test_rows_without_a_reading_are_counted(tmp_path, no_reading):
+    # ¨ reads as itself: it has a reading, whatever Python makes of one-character texts.
+    rows = ["¨,2,2,10,記号,一般,*,*,*,*,¨,¨,¨", no_reading]
+    stats = convert(str(write_source(tmp_path / "src", {"Noun.csv": "\n".join(rows) + "\n"})), str(tmp_path / "out"))
+    assert stats.readings_from_surface == 1
+
+
 @pytest.mark.parametrize("text, count, split", [
     ("a,b,c\nd,e\n", 2, ([["a", "d"], ["b", "e"]], [])),
     ("東京,トウキョウ,x\n,,", 3, ([["東京", ""], ["トウキョウ", ""], ["x", ""]], [])),  # no final line end
