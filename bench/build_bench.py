@@ -4,8 +4,8 @@
 
 SOURCE_DIR holds matrix.def and lexicon.csv, as written by varezuzad.mecab_import (by default
 build/ipadic, which scripts/build_ipadic.sh prepares). Prints the builder's report (step, size,
-seconds) and the wall-clock time of the whole call; the dictionary goes to OUTPUT (a temporary
-file by default, removed afterwards).
+seconds), the time the report leaves out and the wall-clock time of the whole call; the
+dictionary goes to OUTPUT (a temporary file by default, removed afterwards).
 """
 import os
 import sys
@@ -30,6 +30,10 @@ def main(argv):
         elapsed = time.perf_counter() - started
         for step, size, seconds in report:
             print(f"{step:>24}  {size:>12}  {seconds:8.3f}s")
+        # The report times the reading, the resolution and the writing of each part; the rest
+        # is mostly the string layout (beside the word index and the trie, which it outlasts)
+        # and the output file.
+        print(f"{'not in the report':>24}  {'':>12}  {elapsed - sum(r[2] for r in report):8.3f}s")
         print(f"{'total':>24}  {os.path.getsize(output):>12}  {elapsed:8.3f}s")
     finally:
         if not keep and os.path.exists(output):

@@ -8,10 +8,11 @@ MeCab-format source with ``varezuzad.mecab_import`` and compiles it with
 moved into place only when all are complete, and the stamp ``BUILD_STAMP`` is written last, so
 an interrupted build is redone next time.
 
-The stamp is a hash of everything the result depends on: the source files, the converter, the
-package's script and settings, what the module's normalization makes of every code point,
-the dictionary builder code under ``src/dic/build/`` with the format definition
-(``src/dic/format/``), and the analysis that derives split lists (``src/analysis/``).
+The stamp is a hash of everything the result depends on: the source files, the converter (with
+the module's units it calls, under ``python/src/``), the package's script and settings, what
+the module's normalization makes of every code point, the dictionary builder code under
+``src/dic/build/`` with the format definition (``src/dic/format/``), and the analysis that
+derives split lists (``src/analysis/``).
 A build whose stamp matches the one in ``resources/`` is skipped, and ``--install`` skips
 ``pip install`` when the installed package carries the same stamp.
 """
@@ -73,14 +74,22 @@ def normalization_fingerprint(digest: Any) -> None:
         digest.update(form.encode("utf-8") + b"\0")
 
 
+# The module's units that the converter calls for its bulk work (splitting source columns,
+# writing the lexicon, picking and judging split candidates).
+_CONVERTER_BINDING_UNITS = ("csv_columns.cpp", "join_fields.cpp", "found_inside.cpp", "compound_splits.cpp",
+                            "word_parts.cpp", "distinct_texts.h", "side_by_side.h")
+
+
 def _code_inputs() -> List[str]:
-    """The code that decides the bytes written: the converter, the builder, the format
-    definition it shares with the reader and the little-endian codec under both, and the
-    analysis behind derived splits. Reader-only code makes no dictionary stale."""
+    """The code that decides the bytes written: the converter with the module's units it
+    calls, the builder, the format definition it shares with the reader and the
+    little-endian codec under both, and the analysis behind derived splits. Reader-only code
+    makes no dictionary stale."""
     import varezuzad
 
     package = os.path.dirname(varezuzad.__file__)
     inputs = [os.path.join(package, n) for n in ("mecab_import.py", "mecab_profiles.py", "compound_splits.py")]
+    inputs += [os.path.join(REPO, "python", "src", n) for n in _CONVERTER_BINDING_UNITS]
     inputs.append(os.path.join(REPO, "src", "util", "little_endian.h"))
     for directory in [os.path.join(REPO, "src", "dic", part) for part in ("format", "build")] + [
             os.path.join(REPO, "src", "analysis")]:

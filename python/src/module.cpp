@@ -1,7 +1,11 @@
 // The extension module `varezuzad`: multi-phase initialisation with one execution slot that
 // adds the classes and the build functions. Nothing else happens at import.
 #include "build_functions.h"
+#include "compound_splits.h"
+#include "csv_columns.h"
 #include "dictionary.h"
+#include "found_inside.h"
+#include "join_fields.h"
 #include "module_items.h"
 #include "morpheme.h"
 #include "pos_matcher.h"
@@ -27,6 +31,10 @@ constexpr AddToModule kModuleItems[] = {
     add_pre_tokenizer,
     add_build_functions,
     add_word_parts,
+    add_csv_columns,
+    add_found_inside,
+    add_join_fields,
+    add_compound_splits,
 };
 
 int exec_module(PyObject* module) {

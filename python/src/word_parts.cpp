@@ -15,6 +15,7 @@
 #include "module_items.h"
 #include "py_call.h"
 #include "py_errors.h"
+#include "side_by_side.h"
 
 namespace varezuzad::py {
 namespace {
@@ -62,23 +63,43 @@ struct Analysis {
   std::optional<Error> error;
 };
 
+// Analyses headwords [begin, end) into `out`; `failed` is an index into `headwords`.
+void analyze_range(const Handle& handle, const EntryNumbers& numbers, const std::vector<std::string>& headwords,
+                   size_t begin, size_t end, Analysis& out) {
+  analysis::WordPartsAnalyzer analyzer(handle->context);
+  std::vector<uint32_t> word_ids;
+  for (size_t i = begin; i < end; ++i) {
+    if (Status status = analyzer.analyze(headwords[i], word_ids); !status) {
+      out.failed = i;
+      out.error = status.error();
+      return;
+    }
+    for (uint32_t word_id : word_ids) out.parts.push_back(numbers.number(word_id));
+    out.ends.push_back(out.parts.size());
+  }
+}
+
+// The headwords are analysed in two halves at once (the dictionary is shared read-only; each
+// half has its own analyzer). The first failure in headword order is the one reported.
 void analyze_all(const Handle& handle, const std::vector<std::string>& headwords, Analysis& out) {
   auto numbers = EntryNumbers::of(handle->lexicon().lexicon(0));
   if (!numbers) {
     out.error = numbers.error();
     return;
   }
-  analysis::WordPartsAnalyzer analyzer(handle->context);
-  std::vector<uint32_t> word_ids;
-  for (size_t i = 0; i < headwords.size(); ++i) {
-    if (Status status = analyzer.analyze(headwords[i], word_ids); !status) {
-      out.failed = i;
-      out.error = status.error();
-      return;
-    }
-    for (uint32_t word_id : word_ids) out.parts.push_back(numbers->number(word_id));
-    out.ends.push_back(out.parts.size());
+  const size_t half = headwords.size() / 2;
+  Analysis second;
+  run_side_by_side([&] { analyze_range(handle, *numbers, headwords, 0, half, out); },
+                   [&] { analyze_range(handle, *numbers, headwords, half, headwords.size(), second); });
+  if (out.error) return;
+  if (second.error) {
+    out.failed = second.failed;
+    out.error = std::move(second.error);
+    return;
   }
+  const size_t offset = out.parts.size();
+  out.parts.insert(out.parts.end(), second.parts.begin(), second.parts.end());
+  for (size_t end : second.ends) out.ends.push_back(offset + end);
 }
 
 PyObject* result_list(const Analysis& analysis) {

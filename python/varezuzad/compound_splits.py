@@ -14,78 +14,28 @@ path becomes the entry's splits:
 
 Entries without such a path stay whole. The analysis runs at build time only: the lexicon is
 built once without splits into a scratch dictionary, every candidate headword is analysed in
-one call (`varezuzad._word_parts`, the GIL released), and the caller writes the splits into
-the final lexicon.
+one call (`varezuzad._word_parts`, the GIL released), the paths are judged in another
+(`varezuzad._compound_splits`, which holds the rules on parts, pieces and readings), and the
+caller writes the splits into the final lexicon.
 """
 
 from __future__ import annotations
 
 import json
 import os
-import re
 import tempfile
-from typing import Dict, List, Mapping, Optional, Sequence, Set, Tuple
+from typing import Dict, List, Mapping, Sequence, Tuple
 
 from .errors import VelkariError
 from .mecab_import import ConversionStats, MecabSourceError, SourceLexicon, lexicon_text
 from .mecab_profiles import SourceProfile, pos_has_prefix
-from .varezuzad import Dictionary, _word_parts, build_system_dic
+from .varezuzad import Dictionary, _compound_splits, _found_inside, _word_parts, build_system_dic
 
 # A compound longer than this is no word worth splitting (and no headword the analyzer
 # should be asked about).
 MAX_COMPOUND_LENGTH = 32
 
 Splits = Dict[int, Tuple[List[int], List[int]]]
-
-# Readings of parts join with sound changes at their seams: the first kana of a later part
-# may be voiced (rendaku: 日本 + 橋 = ニホンバシ), a final ク, キ, チ or ツ may become ッ
-# (学 + 校 = ガッコウ).
-_VOICED = dict(zip("カキクケコサシスセソタチツテトハヒフヘホ", "ガギグゲゴザジズゼゾダヂヅデドバビブベボ"))
-_SEMI_VOICED = dict(zip("ハヒフヘホ", "パピプペポ"))
-_GEMINATING = set("クキチツ")
-
-
-_KANA = re.compile("[\u3041-\u309f\u30a0-\u30ff\uff66-\uff9f]+")
-_KANJI = re.compile("[\u3400-\u4dbf\u4e00-\u9fff\uf900-\ufaff\U00020000-\U0003134f々〆]")
-
-
-def plausible_pieces(surfaces: Sequence[str]) -> bool:
-    """Whether the pieces look like words rather than fragments that happen to be spelled
-    like words. One-character pieces stand at either end only (東京 / 都, 大 / 曽根), never
-    in the middle (上 / 香 / 楽), at most one of them, and are no kana (はし / ご). A kana piece
-    of two characters stands next to a piece with kanji (ひと / 汗, ガス / 管): between kana
-    alone it is a fragment (ハン / サム, どん / ぶり, あし / らい), while アイス / クリーム are
-    words."""
-    singles = [i for i, s in enumerate(surfaces) if len(s) == 1]
-    if len(singles) > 1 or any(0 < i < len(surfaces) - 1 for i in singles):
-        return False
-    if any(_KANA.fullmatch(surfaces[i]) for i in singles):
-        return False
-    for i, s in enumerate(surfaces):
-        if len(s) < 3 and _KANA.fullmatch(s) and not any(
-                _KANJI.search(n) for n in (*surfaces[max(i - 1, 0):i], *surfaces[i + 1:i + 2])):
-            return False
-    return True
-
-
-def readings_agree(reading: str, parts: Sequence[str]) -> bool:
-    """Whether the part readings, joined with the usual sound changes, make up `reading`."""
-    if sum(map(len, parts)) != len(reading):
-        return False
-    at, last = 0, len(parts) - 1
-    for i, part in enumerate(parts):
-        piece = reading[at:at + len(part)]
-        at += len(part)
-        if piece == part or not part:
-            continue
-        head, tail = piece[0], piece[-1]
-        if not (head == part[0] or (i > 0 and head in (_VOICED.get(part[0]), _SEMI_VOICED.get(part[0])))):
-            return False
-        if len(part) > 1 and not (tail == part[-1] or (i < last and part[-1] in _GEMINATING and tail == "ッ")):
-            return False
-        if piece[1:-1] != part[1:-1]:
-            return False
-    return True
 
 
 class _Splitter:
@@ -99,8 +49,6 @@ class _Splitter:
         self.min_length = profile.compound_min_length
         # The text the analyzer sees for a row: its index form.
         self.texts = [x or s for x, s in zip(lexicon.index_forms, lexicon.surfaces)]
-        # Homographs of the same POS a part may stand for (when its reading fits better).
-        self._same_word: Dict[Tuple[str, int], List[int]] = {}
 
     def candidates(self) -> List[int]:
         surfaces, pos_ids = self.lexicon.surfaces, self.lexicon.pos_ids
@@ -108,63 +56,26 @@ class _Splitter:
         return [i for i, (s, p) in enumerate(zip(surfaces, pos_ids))
                 if compound_pos[p] and min_length <= len(s) <= MAX_COMPOUND_LENGTH]
 
-    def index_homographs(self, rows: Sequence[int]) -> None:
-        """Makes `homographs` know the rows among `rows` (all that parts can be)."""
-        part_pos, texts, pos_ids = self.part_pos, self.texts, self.lexicon.pos_ids
-        for i in rows:
-            if part_pos[pos_ids[i]]:
-                self._same_word.setdefault((texts[i], pos_ids[i]), []).append(i)
-
-    def homographs(self, row: int) -> List[int]:
-        return self._same_word.get((self.texts[row], self.lexicon.pos_ids[row]), [row])
-
-    def accepted(self, row: int, parts: Sequence[int]) -> Optional[List[int]]:
-        """The parts (homographs swapped in where their reading fits) when they make a split
-        of `row`, else None."""
-        pos_ids, part_pos = self.lexicon.pos_ids, self.part_pos
-        if len(parts) < 2 or any(p < 0 or not part_pos[pos_ids[p]] for p in parts):
-            return None
-        if not plausible_pieces([self.lexicon.surfaces[p] for p in parts]):
-            return None
-        readings = self.lexicon.readings
-        if readings_agree(readings[row], [readings[p] for p in parts]):
-            return list(parts)
-        # Another reading of a part may fit (日本 as ニホン rather than ニッポン).
-        choices = [self.homographs(p) for p in parts]
-        if all(len(c) == 1 for c in choices) or _combinations(choices) > 64:
-            return None
-        for combination in _product(choices):
-            if readings_agree(readings[row], [readings[p] for p in combination]):
-                return combination
-        return None
+    def first_level_splits(self, candidates: Sequence[int], paths: Sequence[Tuple[int, ...]],
+                           scratch_rows: List[int]) -> Dict[int, List[int]]:
+        """The split of each candidate row whose path (its analysis in entry numbers of the
+        scratch dictionary of `scratch_rows`, -1 for an unknown word) makes one
+        (`varezuzad._compound_splits` holds the rules)."""
+        lexicon, part_pos = self.lexicon, self.part_pos
+        pos_ids = [lexicon.pos_ids[row] for row in scratch_rows]
+        entries = ([lexicon.surfaces[row] for row in scratch_rows], [self.texts[row] for row in scratch_rows], pos_ids,
+                   [lexicon.readings[row] for row in scratch_rows], [part_pos[p] for p in pos_ids])
+        readings = [lexicon.readings[row] for row in candidates]
+        splits = _compound_splits(list(paths), readings, entries)
+        return {row: [scratch_rows[p] for p in parts] for row, parts in zip(candidates, splits) if parts is not None}
 
     def scratch_rows(self, texts: Sequence[str], dictionary_forms: Sequence[int]) -> List[int]:
         """The rows the analysis of `texts` can meet: those whose text occurs inside one of
         them (and is shorter: no word spans the whole text), and the dictionary forms these
         refer to (the lexicon must resolve)."""
-        # The slices of the proper substrings of a text of each length, made once.
-        slices = [[slice(i, j) for i in range(n) for j in range(i + 1, n + 1) if j - i < n]
-                  for n in range(max(map(len, texts)) + 1)]
-        inside: Set[str] = set()
-        for text in texts:
-            inside.update(map(text.__getitem__, slices[len(text)]))
-        rows = [i for i, text in enumerate(self.texts) if text in inside]
+        rows = _found_inside(self.texts, list(texts))
         forms = {dictionary_forms[i] for i in rows} - {-1}
         return sorted(forms.union(rows))
-
-
-def _combinations(choices: Sequence[Sequence[int]]) -> int:
-    n = 1
-    for c in choices:
-        n *= len(c)
-    return n
-
-
-def _product(choices: Sequence[Sequence[int]]) -> List[List[int]]:
-    out: List[List[int]] = [[]]
-    for c in choices:
-        out = [prefix + [x] for prefix in out for x in c]
-    return out
 
 
 def shortest_units(first_level: Mapping[int, List[int]]) -> Splits:
@@ -205,11 +116,12 @@ def _analysis_config(work: str, system_dic: str) -> str:
     })
 
 
-def derive_splits(lexicon: SourceLexicon, lines: Sequence[str], dictionary_forms: List[int], profile: SourceProfile,
+def derive_splits(lexicon: SourceLexicon, columns: List[List[str]], dictionary_forms: List[int], profile: SourceProfile,
                   matrix: str, char_def: str, unk_def: str, scratch_dir: str, stats: ConversionStats) -> Splits:
-    """The A and B splits of the compound rows of `lexicon`, by row; `lines` are the rows'
-    lexicon lines. The analysis uses a scratch dictionary of the rows that can matter,
-    built in a temporary directory below `scratch_dir` and removed afterwards."""
+    """The A and B splits of the compound rows of `lexicon`, by row; `columns` are the rows'
+    lexicon fields (`LexiconWriter.columns`). The analysis uses a scratch dictionary of the
+    rows that can matter, built in a temporary directory below `scratch_dir` and removed
+    afterwards."""
     splitter = _Splitter(lexicon, profile)
     candidates = splitter.candidates()
     stats.split_candidates = len(candidates)
@@ -221,8 +133,8 @@ def derive_splits(lexicon: SourceLexicon, lines: Sequence[str], dictionary_forms
         for name, text in (("char.def", char_def), ("unk.def", unk_def)):
             with open(os.path.join(work, name), "w", encoding="utf-8", newline="") as f:
                 f.write(text)
-        with open(os.path.join(work, "lexicon.csv"), "w", encoding="utf-8", newline="") as f:
-            f.write(lexicon_text([lines[row] for row in scratch_rows]))
+        with open(os.path.join(work, "lexicon.csv"), "wb") as f:
+            f.write(lexicon_text(columns, scratch_rows))
         system_dic = os.path.join(work, "system.dic")
         try:
             build_system_dic(matrix, [os.path.join(work, "lexicon.csv")], system_dic, description="compound analysis")
@@ -233,14 +145,8 @@ def derive_splits(lexicon: SourceLexicon, lines: Sequence[str], dictionary_forms
         paths = dict(zip(texts, _word_parts(dictionary, texts)))
         dictionary.close()
 
-    splitter.index_homographs(scratch_rows)
-    first_level: Dict[int, List[int]] = {}
-    for row in candidates:
-        # Entry numbers of the scratch dictionary back to rows.
-        path = [scratch_rows[p] if p >= 0 else -1 for p in paths[splitter.texts[row]]]
-        parts = splitter.accepted(row, path)
-        if parts is not None:
-            first_level[row] = parts
+    first_level = splitter.first_level_splits(candidates, [paths[splitter.texts[row]] for row in candidates],
+                                              scratch_rows)
     splits = shortest_units(first_level)
     stats.split_entries = len(splits)
     stats.split_b_entries = sum(1 for _, b in splits.values() if b)

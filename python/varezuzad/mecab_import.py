@@ -34,17 +34,17 @@ import csv
 import dataclasses
 import gc
 import io
-import operator
+import itertools
 import os
 import shutil
 import sys
 import unicodedata
 from typing import Callable, Dict, FrozenSet, Iterator, List, Mapping, Optional, Sequence, Set, TextIO, Tuple, cast
 
-from .atomic_output import open_replaced_on_success, replaced_on_success
+from .atomic_output import open_binary_replaced_on_success, open_replaced_on_success, replaced_on_success
 from .errors import VelkariError
 from .mecab_profiles import IPADIC, PROFILES, UNIDIC, Pos, SourceProfile, pos_has_prefix
-from .varezuzad import TextNormalizer
+from .varezuzad import TextNormalizer, _csv_columns, _join_fields
 
 __all__ = [
     "IPADIC", "UNIDIC", "PROFILES", "SourceProfile", "MecabSourceError", "ConversionStats", "SourceLexicon",
@@ -253,8 +253,10 @@ class SourceLexicon:
     """The rows of a source's lexicon files, one list per field, in reading order."""
 
     surfaces: List[str] = dataclasses.field(default_factory=list)
-    # "LEFT_ID,RIGHT_ID,COST" as written to our lexicon.
-    params: List[str] = dataclasses.field(default_factory=list)
+    # LEFT_ID, RIGHT_ID and COST as written to our lexicon.
+    left_ids: List[str] = dataclasses.field(default_factory=list)
+    right_ids: List[str] = dataclasses.field(default_factory=list)
+    costs: List[str] = dataclasses.field(default_factory=list)
     pos_ids: List[int] = dataclasses.field(default_factory=list)
     readings: List[str] = dataclasses.field(default_factory=list)
     base_forms: List[str] = dataclasses.field(default_factory=list)
@@ -297,44 +299,58 @@ class _LexiconReader:
         p = self.profile
         lexicon = self.lexicon
         text = _read_text(path, encoding)
-        lines = text.split("\n")
-        if lines and not lines[-1]:
-            lines.pop()
+        # Fields after the last one read stay unsplit (UniDic rows have 33).
+        last = max(p.pos_column + 5, p.reading_column, p.base_form_column, p.normalized_form_column or 0)
+        # Column k holds field k of every row; None where a row is too short to have it.
+        columns: List[List[Optional[str]]]
+        split = _csv_columns(text, max(last + 1, p.min_fields))
         numbers: Optional[List[int]] = None  # source line of each row when blank lines were left out
-        if not all(lines) or any(map(str.isspace, lines)):
-            numbers = [n for n, line in enumerate(lines, start=1) if line.strip()]
-            lines = [lines[n - 1] for n in numbers]
+        lengths: Optional[List[int]] = None  # fields of each row, when some may lack fields
+        if split is not None:
+            columns = cast(List[List[Optional[str]]], split[0])
+            for row, line in split[1]:
+                # A line with quotes is read as CSV; its fields replace those split at commas.
+                csv_fields = _split_quoted(line, f"{path}:{row + 1}")
+                for k, column in enumerate(columns):
+                    column[row] = csv_fields[k] if k < len(csv_fields) else None
+                if len(csv_fields) < p.min_fields:
+                    lengths = lengths or [len(columns)] * len(columns[0])
+                    lengths[row] = len(csv_fields)
+        else:
+            rows, numbers = _split_rows(text, path, last)
+            lengths = list(map(len, rows))
+            columns = [list(c) for c in itertools.zip_longest(*rows)][:last + 1]
+            columns += [[None] * len(rows) for _ in range(last + 1 - len(columns))]
 
         def where(row: int) -> str:
             return f"{path}:{numbers[row] if numbers is not None else row + 1}"
 
-        # Fields after the last one read stay unsplit (UniDic rows have 33).
-        last = max(p.pos_column + 5, p.reading_column, p.base_form_column, p.normalized_form_column or 0)
-        rows = [line.split(",", last + 1) for line in lines]
-        if '"' in text:
-            for i, line in enumerate(lines):
-                if '"' in line:
-                    rows[i] = _split_quoted(line, where(i))
-        if not rows:
+        if not columns[0]:
             return
-        if (min(map(len, rows)) < p.min_fields
-                or not self.left_ids.issuperset([f[1] for f in rows])
-                or not self.right_ids.issuperset([f[2] for f in rows])
-                or not self.costs.issuperset([f[3] for f in rows])):
-            self._check_rows(rows, where)
-        surfaces = [f[0] for f in rows]
+        if ((lengths is not None and min(lengths) < p.min_fields)
+                or not self.left_ids.issuperset(columns[1])
+                or not self.right_ids.issuperset(columns[2])
+                or not self.costs.issuperset(columns[3])):
+            self._check_rows(columns, lengths, where)
+        # Every row has the fields before min_fields.
+        fields = cast(List[List[str]], columns)
+        surfaces = fields[0]
         if "" in surfaces:
             # A word without a surface can never be found (UniDic 3.1 has one): it is left out.
             kept = [i for i, surface in enumerate(surfaces) if surface]
-            self.stats.empty_surfaces_skipped += len(rows) - len(kept)
-            rows, lines, surfaces = [rows[i] for i in kept], [lines[i] for i in kept], [surfaces[i] for i in kept]
+            self.stats.empty_surfaces_skipped += len(surfaces) - len(kept)
+            columns = [[column[i] for i in kept] for column in columns]
             numbers = [numbers[i] if numbers is not None else i + 1 for i in kept]
+            fields = cast(List[List[str]], columns)
+            surfaces = fields[0]
 
         first_row = len(lexicon)
         lexicon.surfaces += surfaces
-        lexicon.params += [f"{f[1]},{f[2]},{f[3]}" for f in rows]
-        begin, end = p.pos_column, p.pos_column + 6
-        pos_keys = [tuple(f[begin:end]) for f in rows]
+        lexicon.left_ids += fields[1]
+        lexicon.right_ids += fields[2]
+        lexicon.costs += fields[3]
+        begin = p.pos_column
+        pos_keys = list(zip(*fields[begin:begin + 6]))
         found = list(map(self.pos_ids.get, pos_keys))
         if None in found:
             for i in [i for i, pos_id in enumerate(found) if pos_id is None]:
@@ -343,31 +359,32 @@ class _LexiconReader:
                 found[i] = self.pos_ids[pos_keys[i]]
         pos_ids = cast(List[int], found)
         lexicon.pos_ids += pos_ids
-        column = p.reading_column
-        # Rows without a reading use their surface (the very same object, which is counted).
-        readings = [f[column] if len(f) > column and f[column] != "*" and f[column] else f[0] for f in rows]
-        self.stats.readings_from_surface += sum(map(operator.is_, readings, surfaces))
+        # Rows without a reading use their surface.
+        given_readings = columns[p.reading_column]
+        readings = [r if r and r != "*" else s for r, s in zip(given_readings, surfaces)]
+        self.stats.readings_from_surface += sum(map(given_readings.count, (None, "", "*")))
         lexicon.readings += readings
-        column = p.base_form_column
-        lexicon.base_forms += [f[column] for f in rows]
-        lexicon.normalized_forms += self._normalized_forms(rows, surfaces, pos_ids)
+        lexicon.base_forms += fields[p.base_form_column]
+        lexicon.normalized_forms += self._normalized_forms(columns, surfaces, pos_ids)
+        # A text needing escapes in our lexicon comes with one of these in its source line.
         if '"' in text or "\\" in text or "/" in text or "\r" in text:
             lexicon.special_rows.update(
-                first_row + i for i, line in enumerate(lines)
-                if ('"' in line or "\\" in line or "/" in line or "\r" in line)
-                and (_needs_escape(surfaces[i]) or _needs_escape(readings[i])))
+                first_row + i for i, (surface, reading) in enumerate(zip(surfaces, readings))
+                if _needs_escape(surface) or _needs_escape(reading))
         lexicon.index_forms += self._index_forms(surfaces, where)
 
-    def _check_rows(self, rows: List[List[str]], where: Callable[[int], str]) -> None:
+    def _check_rows(self, columns: List[List[Optional[str]]], lengths: Optional[List[int]],
+                    where: Callable[[int], str]) -> None:
         """Raises for the first faulty row; rewrites valid but unusual numbers ("+5", "007")
         into their canonical text."""
         min_fields = self.profile.min_fields
-        for i, fields in enumerate(rows):
-            if len(fields) < min_fields:
-                raise MecabSourceError(f"{where(i)}: expected at least {min_fields} fields, got {len(fields)}")
-            fields[1] = str(_parse_int(fields[1], "left id", where(i), 0, self.ids.left - 1))
-            fields[2] = str(_parse_int(fields[2], "right id", where(i), 0, self.ids.right - 1))
-            fields[3] = str(_parse_int(fields[3], "cost", where(i)))
+        left_ids, right_ids, costs = columns[1], columns[2], columns[3]
+        for i in range(len(columns[0])):
+            if lengths is not None and lengths[i] < min_fields:
+                raise MecabSourceError(f"{where(i)}: expected at least {min_fields} fields, got {lengths[i]}")
+            left_ids[i] = str(_parse_int(cast(str, left_ids[i]), "left id", where(i), 0, self.ids.left - 1))
+            right_ids[i] = str(_parse_int(cast(str, right_ids[i]), "right id", where(i), 0, self.ids.right - 1))
+            costs[i] = str(_parse_int(cast(str, costs[i]), "cost", where(i)))
 
     def _add_pos(self, raw_pos: Tuple[str, ...], where: str) -> None:
         if not all(raw_pos):
@@ -382,21 +399,22 @@ class _LexiconReader:
             self.renamed_pos.add(pos_id)
         self.pos_ids[raw_pos] = pos_id
 
-    def _normalized_forms(self, rows: List[List[str]], surfaces: List[str], pos_ids: List[int]) -> List[str]:
+    def _normalized_forms(self, columns: List[List[Optional[str]]], surfaces: List[str],
+                          pos_ids: List[int]) -> List[str]:
         p = self.profile
         column = p.normalized_form_column
         if column is None:
             return ["" if _is_nfkc("NFKC", s) else _nfkc("NFKC", s) for s in surfaces]
-        forms = [f[column] if len(f) > column else "" for f in rows]
+        forms = [form or "" for form in columns[column]]
         # A note after "-" tells homographs or the source language apart.
         forms = [_without_note(form) if "-" in form else form for form in forms]
         table = self.lexicon.pos_table
         by_dictionary_form = {i for i, pos in enumerate(table) if pos_has_prefix(pos, p.normalized_by_dictionary_form)}
         by_surface = {i for i, pos in enumerate(table) if pos_has_prefix(pos, p.normalized_by_surface)}
         if by_dictionary_form or by_surface:
-            base = p.base_form_column
-            forms = [f[base] if pos_id in by_dictionary_form else _nfkc("NFKC", f[0]) if pos_id in by_surface else form
-                     for form, f, pos_id in zip(forms, rows, pos_ids)]
+            base_forms = cast(List[str], columns[p.base_form_column])
+            forms = [base if pos_id in by_dictionary_form else _nfkc("NFKC", surface) if pos_id in by_surface else form
+                     for form, base, surface, pos_id in zip(forms, base_forms, surfaces, pos_ids)]
         return ["" if form == surface or form == "*" or not form else form for form, surface in zip(forms, surfaces)]
 
     def _index_forms(self, surfaces: List[str], where: Callable[[int], str]) -> List[str]:
@@ -414,6 +432,24 @@ class _LexiconReader:
         if self.renamed_pos:
             self.stats.renamed_pos_entries = sum(1 for p in self.lexicon.pos_ids if p in self.renamed_pos)
         return self.lexicon
+
+
+def _split_rows(text: str, path: str, last: int) -> Tuple[List[List[str]], Optional[List[int]]]:
+    """The rows of a lexicon text split up to field `last` (quotes, blank lines, short rows
+    allowed), with the source line of each row when blank lines were left out."""
+    lines = text.split("\n")
+    if lines and not lines[-1]:
+        lines.pop()
+    numbers: Optional[List[int]] = None
+    if not all(lines) or any(map(str.isspace, lines)):
+        numbers = [n for n, line in enumerate(lines, start=1) if line.strip()]
+        lines = [lines[n - 1] for n in numbers]
+    rows = [line.split(",", last + 1) for line in lines]
+    if '"' in text:
+        for i, line in enumerate(lines):
+            if '"' in line:
+                rows[i] = _split_quoted(line, f"{path}:{numbers[i] if numbers is not None else i + 1}")
+    return rows, numbers
 
 
 def _split_quoted(line: str, where: str) -> List[str]:
@@ -541,20 +577,26 @@ class LexiconWriter:
         self.lexicon = lexicon
         self.pos_texts = [",".join(_csv_field(_escape_text(p)) for p in pos) for pos in lexicon.pos_table]
         self.pos_reference_texts = [",".join(_escape_reference_part(p) for p in pos) for pos in lexicon.pos_table]
+        # The same parts recur in thousands of splits: each reference is made once.
+        self._references: Dict[int, str] = {}
 
     def reference(self, row: int) -> str:
         """The reference "headword,POS1,...,POS6,reading" naming `row` (before CSV quoting)."""
-        lexicon = self.lexicon
-        surface, reading = lexicon.surfaces[row], lexicon.readings[row]
-        if row in lexicon.special_rows:
-            surface, reading = _escape_reference_part(surface), _escape_reference_part(reading)
-        return f"{surface},{self.pos_reference_texts[lexicon.pos_ids[row]]},{reading}"
+        text = self._references.get(row)
+        if text is None:
+            lexicon = self.lexicon
+            surface, reading = lexicon.surfaces[row], lexicon.readings[row]
+            if row in lexicon.special_rows:
+                surface, reading = _escape_reference_part(surface), _escape_reference_part(reading)
+            text = self._references[row] = f"{surface},{self.pos_reference_texts[lexicon.pos_ids[row]]},{reading}"
+        return text
 
     def references(self, rows: Sequence[int]) -> str:
-        return "/".join(self.reference(r) for r in rows)
+        return "/".join(map(self.reference, rows))
 
-    def rows(self, dictionary_forms: List[int]) -> List[str]:
-        """The line of every row (without line end), with no splits."""
+    def columns(self, dictionary_forms: List[int]) -> List[List[str]]:
+        """The fields of every row, one list per column of `LEXICON_COLUMNS` (POS1..POS6 as
+        one), with no splits."""
         lexicon = self.lexicon
         surfaces, readings = list(lexicon.surfaces), list(lexicon.readings)
         for i in lexicon.special_rows:
@@ -567,20 +609,25 @@ class LexiconWriter:
         references = {row: _quoted(self.reference(row)) for row in set(dictionary_forms) if row >= 0}
         forms = [references.get(row, "") for row in dictionary_forms]
         pos_texts = self.pos_texts
-        # The last three fields, SPLIT_A, SPLIT_B and WORD_STRUCTURE, are empty.
-        return [f"{x},{params},{s},{pos_texts[p]},{r},{n},{d},,," for x, params, s, p, r, n, d in zip(
-            indexed, lexicon.params, surfaces, lexicon.pos_ids, readings, normalized, forms)]
+        # SPLIT_A, SPLIT_B and WORD_STRUCTURE are empty.
+        empty = [""] * len(surfaces)
+        return [indexed, lexicon.left_ids, lexicon.right_ids, lexicon.costs, surfaces,
+                [pos_texts[p] for p in lexicon.pos_ids], readings, normalized, forms, list(empty), list(empty), empty]
 
-    def add_splits(self, lines: List[str], splits: Mapping[int, Tuple[Sequence[int], Sequence[int]]]) -> None:
+    def add_splits(self, columns: List[List[str]], splits: Mapping[int, Tuple[Sequence[int], Sequence[int]]]) -> None:
         """Fills in the SPLIT_A and SPLIT_B fields of the rows in `splits` (row -> (A, B))."""
-        for row, (split_a, split_b) in splits.items():
-            a, b = _csv_field(self.references(split_a)), _csv_field(self.references(split_b))
-            lines[row] = f"{lines[row][:-2]}{a},{b},"
+        split_a, split_b = columns[_SPLIT_A], columns[_SPLIT_B]
+        for row, (a, b) in splits.items():
+            split_a[row], split_b[row] = _csv_field(self.references(a)), _csv_field(self.references(b))
 
 
-def lexicon_text(lines: Sequence[str]) -> str:
-    """A lexicon file of the given row lines."""
-    return "\n".join([",".join(LEXICON_COLUMNS), *lines, ""])
+# The columns of `LexiconWriter.columns` that hold the splits.
+_SPLIT_A, _SPLIT_B = 9, 10
+
+
+def lexicon_text(columns: List[List[str]], rows: Optional[List[int]] = None) -> bytes:
+    """A lexicon file (UTF-8) of the rows of `columns` (all, or those in `rows`)."""
+    return (",".join(LEXICON_COLUMNS) + "\n").encode("utf-8") + _join_fields(columns, rows)
 
 
 def _quoted(text: str) -> str:
@@ -782,17 +829,18 @@ def convert(src_dir: str, out_dir: str, encoding: Optional[str] = None, profile:
                         ids, lexicon.pos_table, unk_def, stats)
         forms = choose_dictionary_forms(lexicon, profile, stats)
         writer = LexiconWriter(lexicon)
-        lines = writer.rows(forms)
+        columns = writer.columns(forms)
         if derive_splits:
             from .compound_splits import derive_splits as derive
 
-            splits = derive(lexicon, lines, forms, profile, matrix, char_def.getvalue(), unk_def.getvalue(),
+            splits = derive(lexicon, columns, forms, profile, matrix, char_def.getvalue(), unk_def.getvalue(),
                             out_dir, stats)
-            writer.add_splits(lines, splits)
+            writer.add_splits(columns, splits)
 
         output("char.def").write(char_def.getvalue())
         output("unk.def").write(unk_def.getvalue())
-        output("lexicon.csv").write(lexicon_text(lines))
+        lexicon_output = outputs.enter_context(open_binary_replaced_on_success(os.path.join(out_dir, "lexicon.csv")))
+        lexicon_output.write(lexicon_text(columns))
         if copy_matrix:
             shutil.copyfile(matrix, outputs.enter_context(replaced_on_success(os.path.join(out_dir, "matrix.def"))))
     return stats

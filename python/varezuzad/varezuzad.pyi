@@ -169,3 +169,17 @@ def build_user_dic(
 
 # Internal: the analysis of compound headwords behind derived split lists (compound_splits).
 def _word_parts(dictionary: Dictionary, headwords: List[str]) -> List[Tuple[int, ...]]: ...
+
+# Internal: a source lexicon split into columns with its lines that hold quotes (mecab_import),
+# None for the general reader.
+def _csv_columns(text: str, count: int) -> Optional[Tuple[List[List[str]], List[Tuple[int, str]]]]: ...
+
+# Internal: the indexes of the keys found inside one of the texts, shorter than it (compound_splits).
+def _found_inside(keys: List[str], texts: List[str]) -> List[int]: ...
+
+# Internal: rows of comma-joined fields as UTF-8 lines (mecab_import).
+def _join_fields(columns: List[List[str]], rows: Optional[List[int]] = None) -> bytes: ...
+
+# Internal: which analyses of compound headwords make their splits (compound_splits).
+def _compound_splits(paths: List[Tuple[int, ...]], readings: List[str],
+                     entries: Tuple[List[str], List[str], List[int], List[str], List[bool]]) -> List[Optional[List[int]]]: ...

@@ -6,7 +6,7 @@ import json
 import pytest
 
 import varezuzad
-from varezuzad.compound_splits import plausible_pieces, readings_agree, shortest_units
+from varezuzad.compound_splits import shortest_units
 from varezuzad.mecab_import import convert
 
 from conftest import RESOURCES
@@ -112,7 +112,9 @@ def test_no_splits_unless_asked(tmp_path, converted):
     ("ニホン", ["ニホ"], False),
 ])
 def test_readings_agree(reading, parts, agree):
-    assert readings_agree(reading, parts) is agree
+    # Parts spelled like words, so that only their readings decide.
+    surfaces = ["語" * (i + 2) for i in range(len(parts))]
+    assert (split_of(reading, surfaces, parts) is not None) is agree
 
 
 @pytest.mark.parametrize("pieces, plausible", [
@@ -129,7 +131,32 @@ def test_readings_agree(reading, parts, agree):
     (["ガス", "管"], True),
 ])
 def test_plausible_pieces(pieces, plausible):
-    assert plausible_pieces(pieces) is plausible
+    readings = [f"ア{i}" for i in range(len(pieces))]
+    assert (split_of("".join(readings), pieces, readings) is not None) is plausible
+
+
+def split_of(reading, surfaces, readings, pos_ids=None, may_be_part=None, path=None):
+    """The split `_compound_splits` makes of a headword read `reading` whose analysis is the
+    entries of `surfaces` (with `readings`), one after the other unless `path` says otherwise."""
+    pos_ids = pos_ids or [0] * len(surfaces)
+    may_be_part = may_be_part or [True] * len(surfaces)
+    path = tuple(range(len(surfaces))) if path is None else path
+    entries = (surfaces, surfaces, pos_ids, readings, may_be_part)
+    return varezuzad.varezuzad._compound_splits([path], [reading], entries)[0]
+
+
+@pytest.mark.parametrize("path, pos_ids, may_be_part, split", [
+    ((0, 1), None, None, [0, 1]),
+    # 日本 read ニッポン on the path: its homograph read ニホン (same text and POS) fits.
+    ((2, 1), None, None, [0, 1]),
+    ((2, 1), [0, 0, 1], None, None),           # a homograph of another POS does not count
+    ((0, 1), None, [True, False, True], None),  # a part of a POS that may not be one
+    ((0, -1), None, None, None),               # an unknown word
+    ((0,), None, None, None),                  # one part is no split
+])
+def test_split_parts_and_homographs(path, pos_ids, may_be_part, split):
+    surfaces, readings = ["日本", "橋", "日本"], ["ニホン", "ハシ", "ニッポン"]
+    assert split_of("ニホンバシ", surfaces, readings, pos_ids, may_be_part, path) == split
 
 
 def test_shortest_units_expand_parts_that_split_themselves():
@@ -155,9 +182,26 @@ def test_word_parts_entry_point(converted, tmp_path):
     assert parts[0] == (rows.index("国際"), rows.index("空港"))
     assert parts[1][0] == rows.index("空港") and parts[1][1] == -1   # ビル is unknown
     assert parts[2:] == [(), ()]                                      # no path of two parts
+    # The headwords are analysed in two halves at once: the first failure in order is raised.
+    for headwords, failing in ((["国際空港", "a" * 70000, "空", "b" * 80000], "a"),
+                               (["国際空港", "空", "空", "b" * 80000], "b")):
+        with pytest.raises(varezuzad.VelkariError, match=f"^{failing}+"):
+            varezuzad.varezuzad._word_parts(dictionary, headwords)
     with pytest.raises(TypeError):
         varezuzad.varezuzad._word_parts(dictionary, ("国際空港",))
     with pytest.raises(TypeError):
         varezuzad.varezuzad._word_parts(dictionary, [b"x"])
     with pytest.raises(TypeError):
         varezuzad.varezuzad._word_parts("dictionary", [])
+
+
+@pytest.mark.parametrize("keys, texts, found", [
+    # Inside and shorter only: a text is not inside itself.
+    (["東京", "東京都", "京都", "都", "x", ""], ["東京都"], [0, 2, 3]),
+    # A key that is one text whole and inside another.
+    (["東京", "大阪"], ["東京都", "東京", "大阪"], [0]),
+    (["𠮷野", "野"], ["𠮷野家"], [0, 1]),
+    (["a"], [], []),
+])
+def test_found_inside(keys, texts, found):
+    assert varezuzad.varezuzad._found_inside(keys, texts) == found

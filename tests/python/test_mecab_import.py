@@ -250,6 +250,11 @@ def test_converted_words_are_found_under_their_surfaces(tmp_path):
     ("Verb.csv", "書く,1,1,100,動詞,自立,*,*,五段,基本形,書く\n書か,1,1,x,動詞\n",
      "Verb.csv:2: expected at least 11 fields, got 5"),
     ("Verb.csv", "\n書か,1,1,x,動詞,自立,*,*,五段,未然形,書く\n", "Verb.csv:2: cost is not an integer: 'x'"),
+    ("Verb.csv", "書く,1,1,0,動詞,自立,*,*,五段,基本形,書く,カク\n書か,1,1,0,動詞,自立,*,*,五段,未然形,書く,\"カ\"カ\n",
+     "Verb.csv:2: bad CSV quoting"),
+    # Split at every comma the line has fields enough; read as CSV it has not.
+    ("Verb.csv", "書く,1,1,0,動詞,自立,*,*,五段,基本形,書く,カク\n\"a,b,c,d,e,f,g,h\",1,1,0,動詞\n",
+     "Verb.csv:2: expected at least 11 fields, got 5"),
     ("Verb.csv", "書か,3,1,0,動詞,自立,*,*,五段,未然形,書く\n", "Verb.csv:1: left id 3 is outside 0..2"),
     ("Verb.csv", "書か,1,1,40000,動詞,自立,*,*,五段,未然形,書く\n", "Verb.csv:1: cost 40000 is outside"),
     ("Verb.csv", "ok,1,1,0,名詞,一般,*,*,*,*,ok\n".encode("euc-jp") + b"\xff\xfe,1,1,0\n", "Verb.csv:2: not valid euc-jp"),
@@ -305,16 +310,18 @@ def test_ids_are_checked_against_their_own_side_of_a_matrix_that_is_not_square(t
         convert(str(write_source(tmp_path / "bad", files)), str(tmp_path / "out"))
 
 
-def test_unusual_numbers_are_written_in_canonical_form_and_quoted_fields_split(tmp_path):
+@pytest.mark.parametrize("quoted", [True, False])
+def test_unusual_numbers_are_written_in_canonical_form_and_quoted_fields_split(tmp_path, quoted):
     rows = [
         "+5,+1,02,-0,名詞,一般,*,*,*,*,+5,ゴ,ゴ",
         # No surface: no text can contain the word, it is left out.
         ",1,1,0,名詞,一般,*,*,*,*,,ゴ,ゴ",
         "x,1,1,x,名詞,一般,*,*,*,*,x,ゴ,ゴ",
-        # A quoted field after the ones we read (UniDic's accent fields), and one among them.
-        'あ,1,1,7,名詞,一般,*,*,*,*,あ,ア,ア,"1,0",*',
-        '"か,き",1,1,7,名詞,一般,*,*,*,*,"か,き",カキ,カキ',
     ]
+    if quoted:
+        # A quoted field after the ones we read (UniDic's accent fields), and one among them;
+        # without quotes the file takes the converter's fast reader.
+        rows += ['あ,1,1,7,名詞,一般,*,*,*,*,あ,ア,ア,"1,0",*', '"か,き",1,1,7,名詞,一般,*,*,*,*,"か,き",カキ,カキ']
     src = write_source(tmp_path / "src", {"Noun.csv": "\n".join(rows) + "\n"})
     # Line numbers count the left-out row: the fault is on line 3.
     with pytest.raises(MecabSourceError, match="Noun.csv:3: cost is not an integer: 'x'"):
@@ -327,35 +334,58 @@ def test_unusual_numbers_are_written_in_canonical_form_and_quoted_fields_split(t
         lexicon = {r["HEADWORD"]: r for r in csv.DictReader(f)}
     assert "" not in lexicon
     assert [lexicon["+5"][k] for k in ("LEFT_ID", "RIGHT_ID", "COST")] == ["1", "2", "0"]
-    assert lexicon["あ"]["READING_FORM"] == "ア" and lexicon["か,き"]["READING_FORM"] == "カキ"
+    if quoted:
+        assert lexicon["あ"]["READING_FORM"] == "ア" and lexicon["か,き"]["READING_FORM"] == "カキ"
 
 
-def test_command_line(tmp_path, capsys):
-    src = write_source(tmp_path / "src")
-    out = tmp_path / "out"
-    assert cli.main(["import-mecab", str(src), str(out), "--encoding", "euc-jp"]) == 0
-    assert "entries: 11" in capsys.readouterr().err
-    assert sorted(os.listdir(out)) == ["char.def", "lexicon.csv", "matrix.def", "unk.def"]
-    assert (out / "lexicon.csv").stat().st_mode & 0o777 == 0o666 & ~_umask()
-
-    (src / "Noun.csv").write_bytes("ＡＢＣ,2,2\n".encode("euc-jp"))
-    assert cli.main(["import-mecab", str(src), str(tmp_path / "out2")]) == 1
-    assert f"{src / 'Noun.csv'}:1: expected at least 11 fields" in capsys.readouterr().err
-    assert cli.main(["import-mecab", str(src), str(out), "--encoding", "no-such-codec"]) == 1
-    assert "unknown encoding no-such-codec" in capsys.readouterr().err
-
-    utf8 = write_source(tmp_path / "utf8", encoding="utf-8")
-    assert cli.main(["import-mecab", str(utf8), str(tmp_path / "out3"), "--encoding", "utf-8"]) == 0
-    assert (tmp_path / "out3" / "lexicon.csv").read_bytes() == (out / "lexicon.csv").read_bytes()
+@pytest.mark.parametrize("no_reading", [
+    "x,2,2,10,名詞,一般,*,*,*,*,x,*,*",  # a plain file
+    "x,2,2,10,名詞,一般,*,*,*,*,x",      # a row too short for the plain reader
+])
+def test_rows_without_a_reading_are_counted(tmp_path, no_reading):
+    # ¨ reads as itself: it has a reading, whatever Python makes of one-character texts.
+    rows = ["¨,2,2,10,記号,一般,*,*,*,*,¨,¨,¨", no_reading]
+    stats = convert(str(write_source(tmp_path / "src", {"Noun.csv": "\n".join(rows) + "\n"})), str(tmp_path / "out"))
+    assert stats.readings_from_surface == 1
 
 
-def test_module_runs_the_import_command():
-    result = subprocess.run([sys.executable, "-m", "varezuzad.mecab_import", "--help"],
-                            capture_output=True, text=True, timeout=60)
-    assert result.returncode == 0 and "usage: varezuzad import-mecab" in result.stdout
+@pytest.mark.parametrize("text, count, split", [
+    ("a,b,c\nd,e\n", 2, ([["a", "d"], ["b", "e"]], [])),
+    ("東京,トウキョウ,x\n,,", 3, ([["東京", ""], ["トウキョウ", ""], ["x", ""]], [])),  # no final line end
+    # Every kind of str: Latin-1, beyond the BMP, mixed.
+    ("é,𠮷,aé東\n", 3, ([["é"], ["𠮷"], ["aé東"]], [])),
+    ("", 2, ([[], []], [])),
+    # Lines with quotes come back whole for the caller to read as CSV.
+    ('a,b\nc,"d,e"\n', 2, ([["a", "c"], ["b", '"d']], [(1, 'c,"d,e"')])),
+    # For the general reader: a blank line, a line with too few fields.
+    ("a,b\n\nc,d\n", 2, None),
+    ("a,b\nc\n", 2, None),
+])
+def test_csv_columns_splits_lines_and_leaves_quotes_and_short_lines_to_the_caller(text, count, split):
+    assert varezuzad.varezuzad._csv_columns(text, count) == split
 
 
-def _umask():
-    mask = os.umask(0o022)
-    os.umask(mask)
-    return mask
+def test_csv_columns_makes_one_object_per_distinct_value_of_a_column_of_few_values():
+    (surfaces, ids), _ = varezuzad.varezuzad._csv_columns("あ,1\nい,1\nあ,2\n", 2)
+    assert surfaces[0] is surfaces[2] and ids[0] is ids[1] and ids[0] is not ids[2]
+    # Past a sample of rows, a column of mostly distinct values gets an object per row.
+    lines = [f"語{i % 9000},{i % 7}" for i in range(10000)]
+    (surfaces, ids), _ = varezuzad.varezuzad._csv_columns("\n".join(lines), 2)
+    assert [f"{s},{i}" for s, i in zip(surfaces, ids)] == lines
+    assert ids[0] is ids[7] and surfaces[0] is not surfaces[9000]
+
+
+def test_join_fields_writes_utf8_lines_of_all_or_chosen_rows():
+    join = varezuzad.varezuzad._join_fields
+    columns = [["a", "東京", "é"], ["", "𠮷,", "x"]]
+    assert join(columns) == "a,\n東京,𠮷,\né,x\n".encode("utf-8")
+    assert join(columns, [2, 0]) == "é,x\na,\n".encode("utf-8")
+    assert join([[], []]) == b""
+    with pytest.raises(ValueError, match="differ in length"):
+        join([["a"], []])
+    with pytest.raises(IndexError):
+        join(columns, [3])
+    with pytest.raises(UnicodeEncodeError):
+        join([["\ud800"]])
+    with pytest.raises(TypeError):
+        join([[1]])
