@@ -18,6 +18,7 @@
 
 #include "module_items.h"
 #include "py_call.h"
+#include "py_list.h"
 
 namespace varezuzad::py {
 namespace {
@@ -276,17 +277,6 @@ bool path_of(PyObject* value, size_t entry_count, std::vector<int64_t>& out) {
   return true;
 }
 
-PyObject* int_list(const std::vector<uint32_t>& values) {
-  PyRef list = PyRef::steal(PyList_New(static_cast<Py_ssize_t>(values.size())));
-  if (!list) return nullptr;
-  for (size_t i = 0; i < values.size(); ++i) {
-    PyObject* value = PyLong_FromUnsignedLong(values[i]);
-    if (value == nullptr) return nullptr;
-    PyList_SET_ITEM(list.get(), static_cast<Py_ssize_t>(i), value);
-  }
-  return list.release();
-}
-
 PyObject* compound_splits(CallArgs call) {
   static constexpr const char* kNames[] = {"paths", "readings", "entries"};
   static constexpr Signature kSignature{"_compound_splits", kNames, 3};
@@ -310,7 +300,7 @@ PyObject* compound_splits(CallArgs call) {
     const std::optional<std::vector<uint32_t>> split = accepted(entries, reading, path);
     PyObject* item = Py_None;
     if (split) {
-      item = int_list(*split);
+      item = int_list(std::span<const uint32_t>(*split));
       if (item == nullptr) return nullptr;
     } else {
       Py_INCREF(item);

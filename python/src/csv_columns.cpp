@@ -10,8 +10,6 @@
 // with its general reader, which knows blank lines and how to report a faulty line.
 #include "csv_columns.h"
 
-#include <algorithm>
-#include <cstring>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -19,7 +17,7 @@
 #include "distinct_texts.h"
 #include "module_items.h"
 #include "py_call.h"
-#include "util/unicode.h"
+#include "py_text.h"
 
 namespace varezuzad::py {
 namespace {
@@ -100,44 +98,13 @@ bool split_columns(std::string_view text, std::vector<Column>& columns,
   return true;
 }
 
-// The str of a field. The fields are valid UTF-8 (they are pieces, cut at ASCII bytes, of a
-// str's UTF-8), so the str is made at its final size and kind and filled directly, which the
-// general decoder, sizing for the worst case, does not do.
-PyObject* text_of(std::string_view text) {
-  const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
-  Py_ssize_t length = 0;
-  unsigned char lead_max = 0;
-  for (unsigned char byte : text) {
-    length += (byte & 0xC0) != 0x80;
-    lead_max = std::max(lead_max, byte);
-  }
-  if (lead_max < 0x80) {
-    PyObject* ascii = PyUnicode_New(length, 0x7F);
-    if (ascii != nullptr) std::memcpy(PyUnicode_DATA(ascii), bytes, text.size());
-    return ascii;
-  }
-  // A lead byte below 0xC4 starts a code point below U+0100, below 0xF0 one below U+10000.
-  const Py_UCS4 max_char = lead_max < 0xC4 ? 0xFF : lead_max < 0xF0 ? 0xFFFF : 0x10FFFF;
-  PyObject* str = PyUnicode_New(length, max_char);
-  if (str == nullptr) return nullptr;
-  const int kind = PyUnicode_KIND(str);
-  void* data = PyUnicode_DATA(str);
-  size_t pos = 0;
-  for (Py_ssize_t i = 0; i < length; ++i) {
-    const size_t width = unicode::utf8_sequence_length(bytes[pos]);
-    PyUnicode_WRITE(kind, data, i, unicode::decode_utf8_unchecked(bytes + pos, width));
-    pos += width;
-  }
-  return str;
-}
-
 PyObject* column_list(const Column& column) {
   if (column.distinct_rows()) {
     PyRef list = PyRef::steal(PyList_New(static_cast<Py_ssize_t>(column.texts().size())));
     if (!list) return nullptr;
     Py_ssize_t i = 0;
     for (std::string_view text : column.texts()) {
-      PyObject* item = text_of(text);
+      PyObject* item = to_str(text);
       if (item == nullptr) return nullptr;
       PyList_SET_ITEM(list.get(), i++, item);
     }
@@ -146,7 +113,7 @@ PyObject* column_list(const Column& column) {
   std::vector<PyRef> values;
   values.reserve(column.distinct().size());
   for (std::string_view text : column.distinct()) {
-    values.push_back(PyRef::steal(text_of(text)));
+    values.push_back(PyRef::steal(to_str(text)));
     if (!values.back()) return nullptr;
   }
   PyRef list = PyRef::steal(PyList_New(static_cast<Py_ssize_t>(column.rows().size())));
@@ -189,7 +156,7 @@ PyObject* csv_columns(CallArgs call) {
   PyRef quoted_lines = PyRef::steal(PyList_New(static_cast<Py_ssize_t>(quoted.size())));
   if (!quoted_lines) return nullptr;
   for (size_t i = 0; i < quoted.size(); ++i) {
-    PyObject* item = Py_BuildValue("(nN)", static_cast<Py_ssize_t>(quoted[i].first), text_of(quoted[i].second));
+    PyObject* item = Py_BuildValue("(nN)", static_cast<Py_ssize_t>(quoted[i].first), to_str(quoted[i].second));
     if (item == nullptr) return nullptr;
     PyList_SET_ITEM(quoted_lines.get(), static_cast<Py_ssize_t>(i), item);
   }

@@ -12,6 +12,7 @@
 #include "distinct_texts.h"
 #include "module_items.h"
 #include "py_call.h"
+#include "py_list.h"
 #include "side_by_side.h"
 #include "util/unicode.h"
 
@@ -111,14 +112,7 @@ PyObject* found_inside(CallArgs call) {
     WithoutGil released;
     found = keys_found_inside(keys, texts);
   }
-  PyRef list = PyRef::steal(PyList_New(static_cast<Py_ssize_t>(found.size())));
-  if (!list) return nullptr;
-  for (size_t i = 0; i < found.size(); ++i) {
-    PyObject* index = PyLong_FromSize_t(found[i]);
-    if (index == nullptr) return nullptr;
-    PyList_SET_ITEM(list.get(), static_cast<Py_ssize_t>(i), index);
-  }
-  return list.release();
+  return int_list(std::span<const size_t>(found));
 }
 
 PyMethodDef found_inside_methods[] = {

@@ -7,6 +7,7 @@
 #include "module_items.h"
 #include "py_call.h"
 #include "py_errors.h"
+#include "py_list.h"
 #include "py_text.h"
 #include "tokenizer.h"
 #include "util/unicode.h"
@@ -200,14 +201,7 @@ PyObject* m_synonym_group_ids(MorphemeObject& self) {
   VZ_ACCESS(a, self);
   // A copy: making the list may run the garbage collector, and with it any Python code.
   const std::vector<uint32_t> ids = a.info().synonym_group_ids;
-  PyRef list = PyRef::steal(PyList_New(static_cast<Py_ssize_t>(ids.size())));
-  if (!list) return nullptr;
-  for (size_t i = 0; i < ids.size(); ++i) {
-    PyObject* id = PyLong_FromUnsignedLong(ids[i]);
-    if (id == nullptr) return nullptr;
-    PyList_SET_ITEM(list.get(), static_cast<Py_ssize_t>(i), id);
-  }
-  return list.release();
+  return int_list(std::span<const uint32_t>(ids));
 }
 
 PyObject* m_user_data(MorphemeObject& self) {
