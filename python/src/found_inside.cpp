@@ -13,7 +13,7 @@
 #include "module_items.h"
 #include "py_call.h"
 #include "py_list.h"
-#include "side_by_side.h"
+#include "util/side_by_side.h"
 #include "util/unicode.h"
 
 namespace varezuzad::py {

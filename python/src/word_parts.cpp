@@ -15,7 +15,7 @@
 #include "module_items.h"
 #include "py_call.h"
 #include "py_errors.h"
-#include "side_by_side.h"
+#include "util/side_by_side.h"
 
 namespace varezuzad::py {
 namespace {

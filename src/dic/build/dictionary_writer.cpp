@@ -1,14 +1,12 @@
 // DictionaryBuilder::compile: writes the binary dictionary file, part by part (the writers are
 // in write/part_writers.h), into one in-memory image that goes to the output in one call.
-#include <exception>
 #include <functional>
-#include <system_error>
-#include <thread>
 
 #include "dic/build/build_error.h"
 #include "dic/build/dictionary_builder.h"
 #include "dic/build/write/file_image.h"
 #include "dic/build/write/part_writers.h"
+#include "util/side_by_side.h"
 
 namespace varezuzad::build {
 
@@ -45,37 +43,17 @@ Status DictionaryBuilder::compile(const ByteWriter& writer) {
   }));
 
   // The string layout, the longest step, runs on a second thread beside the index and the
-  // trie (both only read the entries); without a thread to be had it runs here afterwards.
-  // Running out of memory there is handed back to this thread as it would be raised here.
+  // trie (both only read the entries).
   StringStore strings;
   Status laid_out;
-  std::exception_ptr layout_failure;
-  std::thread layout_thread;
-  try {
-    layout_thread = std::thread([&] {
-      try {
-        laid_out = lay_out_strings(entries, strings);
-      } catch (...) {
-        layout_failure = std::current_exception();
-      }
-    });
-  } catch (const std::system_error&) {
-  }
-  // Joined however this scope is left.
-  struct Joiner {
-    std::thread& thread;
-    ~Joiner() {
-      if (thread.joinable()) thread.join();
-    }
-  } joiner{layout_thread};
-  const WordIndex index = build_word_index(entries);
-  Result<std::vector<uint32_t>> trie = build_trie(index.keys);
-  if (layout_thread.joinable()) {
-    layout_thread.join();
-    if (layout_failure) std::rethrow_exception(layout_failure);
-  } else {
-    laid_out = lay_out_strings(entries, strings);
-  }
+  WordIndex index;
+  Result<std::vector<uint32_t>> trie;
+  run_side_by_side(
+      [&] {
+        index = build_word_index(entries);
+        trie = build_trie(index.keys);
+      },
+      [&] { laid_out = lay_out_strings(entries, strings); });
   VZ_RETURN_IF_ERROR(trie);
   VZ_RETURN_IF_ERROR(laid_out);
 

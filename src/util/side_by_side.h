@@ -1,12 +1,12 @@
-// Two pieces of work at once for the bulk helpers of the dictionary converters, which run
-// with the GIL released on a machine whose second core would otherwise idle.
+// Two pieces of work at once, for the dictionary builder and the converter's bulk helpers,
+// on a machine whose second core would otherwise idle.
 #pragma once
 
 #include <exception>
 #include <system_error>
 #include <thread>
 
-namespace varezuzad::py {
+namespace varezuzad {
 
 // Runs `second` on a thread of its own while `first` runs on the calling thread, and returns
 // when both are done; without a thread to be had, runs `second` after `first`. Running out of
@@ -43,4 +43,4 @@ void run_side_by_side(First&& first, Second&& second) {
   if (failure) std::rethrow_exception(failure);
 }
 
-}  // namespace varezuzad::py
+}  // namespace varezuzad
