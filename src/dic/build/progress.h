@@ -1,9 +1,9 @@
 // Progress of a dictionary build, for a display: which step runs and how far it has come.
 //
 // `done` and `total` count the bytes of the source a step reads, or are both 0 for a step
-// whose length is not known in advance (resolution, writing). Called on the building thread
-// between pieces of work (about once per megabyte of input), so a display must be cheap and
-// throttle its own output.
+// whose length is not known in advance (resolution, writing). Called between pieces of work
+// (about once per megabyte of input), by one thread at a time: the building thread, or the
+// thread that reads a lexicon ahead of it. A display must be cheap and throttle its own output.
 #pragma once
 
 #include <cstdint>

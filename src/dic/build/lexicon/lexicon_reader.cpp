@@ -4,7 +4,7 @@
 #include <optional>
 
 #include "dic/build/build_error.h"
-#include "dic/build/lexicon/csv_reader.h"
+#include "dic/build/lexicon/csv_batches.h"
 #include "dic/build/number_parse.h"
 #include "util/unicode.h"
 
@@ -159,7 +159,7 @@ class RowParser {
   }
 
   // Reads the header record into the column map and checks the required columns.
-  CauseResult<void> read_header(const CsvRecord& record) {
+  CauseResult<void> read_header(const CsvFields& record) {
     std::array<std::string, kColumnCount> normalized;
     for (int i = 0; i < kColumnCount; ++i) normalized[i] = normalize_column_name(kColumnNames[i]);
     for (size_t cell = 0; cell < record.size(); ++cell) {
@@ -188,7 +188,7 @@ class RowParser {
   }
 
   // Parses one data row and appends it to the collector. On failure nothing of the row stays.
-  CauseResult<void> append_row(const CsvRecord& record) {
+  CauseResult<void> append_row(const CsvFields& record) {
     const size_t refs_before = collector_.refs.size();
     const size_t synonyms_before = collector_.synonyms.size();
     auto parsed = parse_row(record);
@@ -204,7 +204,7 @@ class RowParser {
   }
 
  private:
-  CauseResult<RawEntry> parse_row(const CsvRecord& record) {
+  CauseResult<RawEntry> parse_row(const CsvFields& record) {
     record_ = &record;
     RawEntry entry;
     // A legacy row longer than its layout is not a lexicon row (perhaps another format's).
@@ -498,7 +498,7 @@ class RowParser {
   uint32_t file_;
   bool legacy_ = false;
   std::array<int16_t, kColumnCount> columns_;
-  const CsvRecord* record_ = nullptr;
+  const CsvFields* record_ = nullptr;
   std::string scratch_;
   std::array<std::string, 6> pos_scratch_;
   std::string previous_dictionary_raw_;  // empty: none yet (an empty field is never parsed)
@@ -512,8 +512,8 @@ Result<size_t> read_lexicon_csv(SourceReader& source, const std::string& file, c
                                 LexiconCollector& collector) {
   const auto file_number = static_cast<uint32_t>(collector.files.size());
   collector.files.push_back(file);
-  CsvReader reader(source, file);
-  CsvRecord record;
+  CsvBatchReader reader(source, file);
+  CsvFields record;
   RowParser parser(collector, limits, file_number);
   size_t appended = 0;
   bool first = true;

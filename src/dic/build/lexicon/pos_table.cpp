@@ -53,8 +53,17 @@ uint16_t PosTable::append(const PosViews& texts, uint64_t hash) {
 }
 
 CauseResult<uint16_t> PosTable::get_or_add(const PosViews& texts) {
+  if (last_found_ < entries_.size()) {
+    const PosTexts& last = entries_[last_found_];
+    bool equal = true;
+    for (size_t i = 0; i < texts.size() && equal; ++i) equal = last[i] == texts[i];
+    if (equal) return static_cast<uint16_t>(last_found_);
+  }
   const uint64_t hash = hash_of(texts);
-  if (auto found = find(texts, hash)) return *found;
+  if (auto found = find(texts, hash)) {
+    last_found_ = *found;
+    return *found;
+  }
   if (entries_.size() >= kMaxPos) {
     std::string joined;
     for (size_t i = 0; i < texts.size(); ++i) {
@@ -63,7 +72,8 @@ CauseResult<uint16_t> PosTable::get_or_add(const PosViews& texts) {
     }
     return fail_cause(cause::pos_limit_exceeded(joined));
   }
-  return append(texts, hash);
+  last_found_ = append(texts, hash);
+  return static_cast<uint16_t>(last_found_);
 }
 
 void PosTable::push_inherited(const PosTexts& texts) {

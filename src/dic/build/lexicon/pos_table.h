@@ -1,9 +1,11 @@
 // The parts of speech a lexicon defines or references: six texts per POS, the id being the
 // position in the table. Lookup by the six texts is one hash and a short probe in a small
-// table; nothing is allocated unless a POS is added. Not thread-safe.
+// table, or none when the texts are those of the previous lookup (a lexicon lists the words of
+// one POS together); nothing is allocated unless a POS is added. Not thread-safe.
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -42,6 +44,7 @@ class PosTable {
   std::vector<PosTexts> entries_;
   std::vector<uint64_t> hashes_;  // by id
   std::vector<uint32_t> slots_;   // id + 1, or 0 for a free slot
+  size_t last_found_ = SIZE_MAX;  // what get_or_add returned last
 };
 
 }  // namespace varezuzad::build

@@ -197,6 +197,57 @@ TEST(LexiconReaderTest, RowsBeforeAnErrorStay) {
   EXPECT_EQ(r.collector.entries.size(), 1u);
 }
 
+// Records are read ahead of the rows in batches of a few thousand: a long lexicon gives every
+// row its own line, and the first error in file order wins, whichever side finds it.
+TEST(LexiconReaderTest, LongLexiconKeepsOrderLinesAndFirstError) {
+  constexpr size_t kRows = 20000;
+  std::string csv;
+  for (size_t i = 0; i < kRows; ++i) csv += legacy_row(11, "ヨミ" + std::to_string(i));
+  Read whole = read(csv);
+  ASSERT_TRUE(whole.result) << whole.result.error().display();
+  ASSERT_EQ(whole.collector.entries.size(), kRows);
+  for (size_t i : {size_t{0}, size_t{4095}, size_t{4096}, kRows - 1}) {
+    EXPECT_EQ(whole.collector.entries[i].line, i + 1);
+    EXPECT_EQ(whole.collector.text(whole.collector.entries[i].reading_form), "ヨミ" + std::to_string(i));
+  }
+
+  // A row error (line 12,001) before an invalid record (line 15,001): the row error, and the
+  // rows before it stay.
+  std::string both = csv;
+  const auto line_start = [&](size_t line) {
+    size_t at = 0;
+    for (size_t i = 1; i < line; ++i) at = both.find('\n', at) + 1;
+    return at;
+  };
+  both.insert(line_start(15001), legacy_row(11, "\xFF"));
+  both.insert(line_start(12001), legacy_row(1, "x"));
+  Read row_error = read(both);
+  ASSERT_FALSE(row_error.result);
+  EXPECT_EQ(row_error.result.error().subkind(), static_cast<int>(BuildErrorKind::InvalidI16Literal));
+  EXPECT_NE(row_error.result.error().display().find("lex.csv:12001"), std::string::npos);
+  EXPECT_EQ(row_error.collector.entries.size(), 12000u);
+
+  // The invalid record alone, deep in the file.
+  std::string invalid = csv + legacy_row(11, "\xFF") + csv;
+  Read csv_error = read(invalid);
+  ASSERT_FALSE(csv_error.result);
+  EXPECT_NE(csv_error.result.error().display().find("lex.csv:20001"), std::string::npos);
+  EXPECT_NE(csv_error.result.error().display().find("invalid utf-8"), std::string::npos);
+  EXPECT_EQ(csv_error.collector.entries.size(), kRows);
+}
+
+TEST(LexiconReaderTest, PosIdsAreTheFirstOfEqualEntries) {
+  LexiconCollector collector;
+  collector.pos_table.push_inherited({"名詞", "固有名詞", "地名", "一般", "*", "*"});
+  collector.pos_table.push_inherited({"名詞", "固有名詞", "地名", "一般", "*", "*"});
+  const std::string other = legacy_row(5, "動詞");
+  auto rows = read_lexicon_csv(legacy_row() + legacy_row() + other + other + legacy_row(), "lex.csv", {}, collector);
+  ASSERT_TRUE(rows) << rows.error().display();
+  std::vector<uint16_t> ids;
+  for (const RawEntry& entry : collector.entries) ids.push_back(entry.pos_id);
+  EXPECT_EQ(ids, (std::vector<uint16_t>{0, 0, 2, 2, 0}));
+}
+
 TEST(LexiconReaderTest, LeftIdMinusOnePassesAnyBound) {
   Read r = read(legacy_row(1, "-1"), RowLimits{0, 8});
   EXPECT_TRUE(r.result) << r.result.error().display();
