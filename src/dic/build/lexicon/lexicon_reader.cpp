@@ -213,12 +213,14 @@ class RowParser {
     }
 
     // Interning waits on memory: the lookups of the row's two main texts start together.
-    texts_.prefetch(optional(INDEX_FORM));
-    texts_.prefetch(optional(READING_FORM));
+    const uint64_t index_hash = TextPool::hash_of(optional(INDEX_FORM));
+    const uint64_t reading_hash = TextPool::hash_of(optional(READING_FORM));
+    texts_.prefetch(index_hash);
+    texts_.prefetch(reading_hash);
 
     auto index_form = required(INDEX_FORM);
     if (!index_form) return fail_cause(index_form.error());
-    auto index_text = intern_text(*index_form);
+    auto index_text = intern_text(*index_form, index_hash);
     if (!index_text) return fail_cause(index_text.error());
     entry.index_form = *index_text;
 
@@ -249,7 +251,7 @@ class RowParser {
 
     auto reading = required(READING_FORM);
     if (!reading) return fail_cause(reading.error());
-    auto reading_text = intern_text(*reading);
+    auto reading_text = intern_text(*reading, reading_hash);
     if (!reading_text) return fail_cause(reading_text.error());
     entry.reading_form = *reading_text;
 
@@ -361,11 +363,13 @@ class RowParser {
   }
   std::string_view optional(Column column) const { return field(column).value_or(std::string_view()); }
 
-  // The text rule, then the text's id.
-  CauseResult<TextId> intern_text(std::string_view raw) {
+  // The text rule, then the text's id. `raw_hash`, when given, is TextPool::hash_of(raw).
+  CauseResult<TextId> intern_text(std::string_view raw, std::optional<uint64_t> raw_hash = std::nullopt) {
     if (raw.empty()) return TextPool::kEmpty;
     auto text = parse_text(raw, scratch_);
     if (!text) return fail_cause(text.error());
+    // An escape makes another text, with another hash.
+    if (raw_hash && text->data() == raw.data()) return texts_.intern(*text, *raw_hash);
     return texts_.intern(*text);
   }
 

@@ -32,8 +32,7 @@ size_t TextPool::slot_of(std::string_view text, uint64_t hash) const {
   }
 }
 
-TextId TextPool::intern(std::string_view text) {
-  const uint64_t hash = hash_of(text);
+TextId TextPool::intern(std::string_view text, uint64_t hash) {
   size_t slot = slot_of(text, hash);
   if (slots_[slot] != 0) return id_in(slots_[slot]);
   if ((texts_.size() + 1) * 2 > slots_.size()) {

@@ -26,10 +26,13 @@ class TextPool {
   TextPool(TextPool&&) noexcept = default;
   TextPool& operator=(TextPool&&) noexcept = default;
 
-  // The id of `text`, stored with the next id when it is new.
-  TextId intern(std::string_view text);
-  // Starts fetching the memory a lookup of `text` reads first.
-  void prefetch(std::string_view text) const { __builtin_prefetch(&slots_[hash_of(text) & (slots_.size() - 1)]); }
+  // The hash that lookups of `text` use: a caller that starts a lookup early hashes once.
+  static uint64_t hash_of(std::string_view text);
+  // The id of `text`, stored with the next id when it is new; `hash` is hash_of(text).
+  TextId intern(std::string_view text) { return intern(text, hash_of(text)); }
+  TextId intern(std::string_view text, uint64_t hash);
+  // Starts fetching the memory a lookup of the text with this hash reads first.
+  void prefetch(uint64_t hash) const { __builtin_prefetch(&slots_[hash & (slots_.size() - 1)]); }
   // The id of `text` when it is stored.
   std::optional<TextId> find(std::string_view text) const;
 
@@ -37,7 +40,6 @@ class TextPool {
   size_t size() const { return texts_.size(); }
 
  private:
-  static uint64_t hash_of(std::string_view text);
   size_t slot_of(std::string_view text, uint64_t hash) const;
   std::string_view store(std::string_view text);
   void grow();
