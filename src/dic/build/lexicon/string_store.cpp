@@ -214,9 +214,6 @@ CauseResult<void> StringStore::layout(const TextPool& texts, const std::vector<T
     if (n + kAhead < order.size()) {
       __builtin_prefetch(order[n + kAhead].text.data());
       __builtin_prefetch(&placed_[order[n + kAhead].id]);
-      // Placing a text takes it out of the table of unplaced texts: a slot anywhere in it.
-      unplaced.prefetch_slot(order[n + kAhead].key);
-      unplaced.prefetch_filter(order[n + kAhead].key);
     }
     const Item& item = order[n];
     if (placed_[item.id]) continue;
