@@ -26,6 +26,9 @@ struct CsvBatchReader::Batch {
   // How the reading stands after these records: true, more follow; false, the end; or the
   // error that stopped it.
   Result<bool> outcome = true;
+
+  // Whether no batch follows this one.
+  bool last() const { return !outcome || !*outcome; }
 };
 
 CsvBatchReader::CsvBatchReader(SourceReader& source, std::string file) : reader_(source, std::move(file)) {
@@ -79,7 +82,7 @@ void CsvBatchReader::produce() {
         free_.pop_back();
       }
       fill(*batch);
-      const bool last = !batch->outcome || !*batch->outcome;
+      const bool last = batch->last();
       {
         const std::lock_guard lock(mutex_);
         filled_.push_back(std::move(batch));
@@ -126,7 +129,7 @@ Result<bool> CsvBatchReader::next(CsvFields& record) {
       return true;
     }
     if (current_) {
-      if (!current_->outcome || !*current_->outcome) return current_->outcome;
+      if (current_->last()) return current_->outcome;
       {
         const std::lock_guard lock(mutex_);
         free_.push_back(std::move(current_));

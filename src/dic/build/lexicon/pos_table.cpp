@@ -1,6 +1,16 @@
 #include "dic/build/lexicon/pos_table.h"
 
 namespace varezuzad::build {
+namespace {
+
+bool same_texts(const PosTexts& entry, const PosViews& texts) {
+  for (size_t i = 0; i < texts.size(); ++i) {
+    if (entry[i] != texts[i]) return false;
+  }
+  return true;
+}
+
+}  // namespace
 
 uint64_t PosTable::hash_of(const PosViews& texts) {
   uint64_t hash = 0xcbf29ce484222325ull;  // FNV-1a over the texts, each ended by a NUL
@@ -17,10 +27,7 @@ std::optional<uint16_t> PosTable::find(const PosViews& texts, uint64_t hash) con
   for (size_t slot = hash & mask; slots_[slot] != 0; slot = (slot + 1) & mask) {
     const uint32_t id = slots_[slot] - 1;
     if (hashes_[id] != hash) continue;
-    const PosTexts& entry = entries_[id];
-    bool equal = true;
-    for (size_t i = 0; i < texts.size() && equal; ++i) equal = entry[i] == texts[i];
-    if (equal) return static_cast<uint16_t>(id);
+    if (same_texts(entries_[id], texts)) return static_cast<uint16_t>(id);
   }
   return std::nullopt;
 }
@@ -53,11 +60,8 @@ uint16_t PosTable::append(const PosViews& texts, uint64_t hash) {
 }
 
 CauseResult<uint16_t> PosTable::get_or_add(const PosViews& texts) {
-  if (last_found_ < entries_.size()) {
-    const PosTexts& last = entries_[last_found_];
-    bool equal = true;
-    for (size_t i = 0; i < texts.size() && equal; ++i) equal = last[i] == texts[i];
-    if (equal) return static_cast<uint16_t>(last_found_);
+  if (last_found_ < entries_.size() && same_texts(entries_[last_found_], texts)) {
+    return static_cast<uint16_t>(last_found_);
   }
   const uint64_t hash = hash_of(texts);
   if (auto found = find(texts, hash)) {
